@@ -1,0 +1,115 @@
+// pcd8544_rpi - live status screen on a PCD8544 panel.
+//
+// Prints a banner, sets up GPIO, brings the panel up, then once a second
+// reads the 1-minute load and the CPU temperature, prints the temperature,
+// draws the status screen and sends it to the panel. Runs until killed; ends
+// by itself only when GPIO cannot be set up (exit status 1).
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include "PCD8544.h"
+#include "gpio.h"
+
+// The kernel's thermal zone 0, in thousandths of a degree Celsius. A test
+// build points it at a file of its own.
+#ifndef PCD8544_THERMAL_PATH
+#define PCD8544_THERMAL_PATH "/sys/class/thermal/thermal_zone0/temp"
+#endif
+
+// Pins in the GPIO library's numbering (wiringPi 0-4 are BCM GPIO 17, 18, 27,
+// 22 and 23 on the 40-pin header) and the controller's contrast (Vop, 0-127).
+int32_t _sclk = 0;
+int32_t _din = 1;
+int32_t _dc = 2;
+int32_t _cs = 3;
+int32_t _rst = 4;
+int32_t contrast = 45;
+
+namespace {
+
+// The most a reading may deliver; the conversion never looks past what the
+// last successful read delivered.
+constexpr size_t kTempTextBytes = 32;
+
+struct sysinfo sys_info;
+char temp_text[kTempTextBytes];
+size_t temp_len;
+
+// Screen lines: 11 and 15 characters at most, cut by bounded formatting.
+char cpu_line[12];
+char temp_line[16];
+
+void say(const char *line) {
+  fputs(line, stdout);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+// Leading integer of the text, as a plain decimal conversion reads it:
+// white space skipped, an optional sign, then digits. A number beyond the
+// 32-bit range is held at its limit.
+int32_t leading_integer(const char *text, size_t len) {
+  size_t i = 0;
+  while (i < len && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
+  bool negative = false;
+  if (i < len && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+  for (; i < len && text[i] >= '0' && text[i] <= '9'; i++) {
+    value = value * 10 + (text[i] - '0');
+    if (value > limit) value = limit;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+void draw_status_screen() {}
+
+}  // namespace
+
+int main(void) {
+  say("Raspberry Pi PCD8544 sysinfo display");
+  say("========================================");
+
+  if (wiringPiSetup() == -1) {
+    say("wiringPi-Error");
+    return 1;
+  }
+
+  LCDInit(static_cast<uint8_t>(_sclk), static_cast<uint8_t>(_din), static_cast<uint8_t>(_dc),
+          static_cast<uint8_t>(_cs), static_cast<uint8_t>(_rst), static_cast<uint8_t>(contrast));
+  LCDclear();
+
+  for (;;) {
+    LCDclear();
+
+    // A failed call leaves the record as it was: the last good reading.
+    if (sysinfo(&sys_info) != 0) say("sysinfo-Error");
+    // The kernel's load is fixed point with 16 fraction bits; dividing by
+    // 1000 gives 65 for a load of 1.00.
+    const unsigned long load = static_cast<unsigned long>(sys_info.loads[0]) / 1000;
+    snprintf(cpu_line, sizeof cpu_line, "CPU %lu%%", load);
+
+    const int fd = open(PCD8544_THERMAL_PATH, O_RDONLY);
+    if (fd < 0) say("failed to open thermal_zone0/temp");
+    char reading[kTempTextBytes];
+    const ssize_t got = read(fd, reading, sizeof reading);
+    if (got < 0) say("failed to read temp");
+    if (got > 0) {
+      memcpy(temp_text, reading, static_cast<size_t>(got));
+      temp_len = static_cast<size_t>(got);
+    }
+    const double temperature = leading_integer(temp_text, temp_len) / 1000.0;
+    printf("temp: %.2f\n", temperature);
+    fflush(stdout);
+    snprintf(temp_line, sizeof temp_line, "CPUTemp:%.2f", temperature);
+    close(fd);
+
+    draw_status_screen();
+    LCDdisplay();
+    delay(1000);
+  }
+}

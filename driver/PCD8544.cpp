@@ -1,0 +1,294 @@
+// PCD8544.cpp - PCD8544 display link, frame buffer and graphics.
+//
+// Reads top to bottom like the hardware: controller instructions, stored
+// state, the link (bits, bytes, frames, reset and set-up, contrast, transfer),
+// then the frame buffer and each family of shapes. Procedural on purpose:
+// file-level state, no classes, no allocation, C linkage for every public name.
+#include "PCD8544.h"
+
+#include <string.h>
+
+#ifdef PCD8544_PROBE
+#include "PCD8544_probe.h"
+#endif
+
+// The two GPIO calls the link makes, with wiringPi's signatures. They are
+// resolved at link time by whichever GPIO backend the program links.
+extern "C" {
+void pinMode(int pin, int mode);
+void digitalWrite(int pin, int value);
+}
+
+// ---- Controller instructions (PCD8544 datasheet, instruction set) ---------
+
+// Function set, both sets: 0 0 1 0 0 PD V H
+//   PD 1 power-down / 0 active; V 1 vertical / 0 horizontal addressing;
+//   H 1 extended / 0 basic instruction set.
+#define PCD8544_FUNCTIONSET 0x20
+#define PCD8544_POWERDOWN 0x04
+#define PCD8544_VADDRESSING 0x02
+#define PCD8544_EXTENDEDINSTRUCTION 0x01
+
+// Display control, basic set (H = 0): 0 0 0 0 1 D 0 E
+//   D E = 0 0 blank, 1 0 normal, 0 1 all segments on, 1 1 inverse video.
+#define PCD8544_DISPLAYCONTROL 0x08
+#define PCD8544_DISPLAYBLANK 0x00
+#define PCD8544_DISPLAYNORMAL 0x04
+#define PCD8544_DISPLAYALLON 0x01
+#define PCD8544_DISPLAYINVERTED 0x05
+
+// Set Y address of RAM, basic set: 0 1 0 0 0 Y2 Y1 Y0 (bank 0-5).
+#define PCD8544_SETYADDR 0x40
+// Set X address of RAM, basic set: 1 X6..X0 (column 0-83).
+#define PCD8544_SETXADDR 0x80
+
+// Bias system, extended set (H = 1): 0 0 0 1 0 BS2 BS1 BS0.
+#define PCD8544_SETBIAS 0x10
+// Set Vop, extended set: 1 Vop6..Vop0, the LCD operating voltage (contrast).
+#define PCD8544_SETVOP 0x80
+#define PCD8544_VOP_MAX 127
+
+// Bias 4 (BS2 BS1 BS0 = 1 0 0), the datasheet's choice for a 1:48 multiplex.
+#define PCD8544_BIAS_1_48 0x04
+
+// Clock-high time of one bit and the length of one _delay_ms() unit, in
+// counter decrements. They are not calibrated: a bit takes as long as 400
+// decrements take on the processor at hand, which on any Raspberry Pi is far
+// longer than the controller's 100 ns minimum clock-high time (4 Mbit/s).
+#define CLOCK_HIGH_DECREMENTS 400u
+#define DECREMENTS_PER_DELAY_UNIT 8000u
+// Reset pulse: the datasheet asks for a low pulse of at least 100 ns within
+// 30 ms of power-on; 500 delay units (4,000,000 decrements) is generous.
+#define RESET_PULSE_UNITS 500u
+
+#define BUFFER_BYTES (LCDWIDTH * LCDBANKS)
+
+// ---- Stored state --------------------------------------------------------
+
+// Pins of the five lines, in the GPIO library's numbering. The low 8 bits of
+// the caller's pin numbers, read as signed: 128-255 are stored as -128..-1.
+static int8_t _din, _sclk, _dc, _rst, _cs;
+
+// Frame buffer: the controller's display memory layout (see PCD8544.h).
+uint8_t pcd8544_buffer[BUFFER_BYTES];
+
+// Text state. textsize scales the cursor's movement only; textcolor is the
+// ink colour, the cell's background gets its logical negation.
+static uint8_t cursor_x, cursor_y, textsize, textcolor;
+
+// ---- Test probe ----------------------------------------------------------
+
+#ifdef PCD8544_PROBE
+uint64_t pcd8544_probe_decrements;
+void (*pcd8544_probe_on_extent)(uint8_t, uint8_t, uint8_t, uint8_t);
+void (*pcd8544_probe_on_setpixel)(uint8_t, uint8_t, uint8_t);
+#define PROBE_DECREMENT() (++pcd8544_probe_decrements)
+#else
+#define PROBE_DECREMENT() ((void)0)
+#endif
+
+// ---- Busy-wait ------------------------------------------------------------
+
+// Counts n down to 0. The counter is volatile so that every decrement is a
+// real load and store: the optimiser may neither drop nor shorten the loop.
+static void spin(uint32_t n) {
+  for (volatile uint32_t counter = n; counter > 0; counter = counter - 1) {
+    PROBE_DECREMENT();
+  }
+}
+
+void _delay_ms(uint32_t count) {
+  for (uint32_t unit = 0; unit < count; unit++) spin(DECREMENTS_PER_DELAY_UNIT);
+}
+
+// ---- Display link ---------------------------------------------------------
+
+// The controller samples SDIN on the rising edge of SCLK, so the data line
+// only changes while the clock is low.
+void shiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bitOrder, uint8_t val) {
+  for (uint8_t i = 0; i < 8; i++) {
+    const uint8_t bit = bitOrder == 0 ? (val >> i) & 1u : (val >> (7 - i)) & 1u;
+    digitalWrite(dataPin, bit);
+    digitalWrite(clockPin, 1);
+    spin(CLOCK_HIGH_DECREMENTS);
+    digitalWrite(clockPin, 0);
+  }
+}
+
+// One byte frame: SCE low enables the serial interface for the byte; SCE high
+// afterwards restarts it, so a glitch can never shift the next byte's bits.
+void LCDspiwrite(uint8_t c) {
+  digitalWrite(_cs, 0);
+  shiftOut(static_cast<uint8_t>(_din), static_cast<uint8_t>(_sclk), 1, c);
+  digitalWrite(_cs, 1);
+}
+
+// D/C is read with the eighth bit; it is driven for every byte, whatever its
+// level, so a frame never depends on the one before it.
+void LCDcommand(uint8_t c) {
+  digitalWrite(_dc, 0);
+  LCDspiwrite(c);
+}
+
+void LCDdata(uint8_t c) {
+  digitalWrite(_dc, 1);
+  LCDspiwrite(c);
+}
+
+static void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t ymax);
+
+void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uint8_t contrast) {
+  _din = static_cast<int8_t>(DIN);
+  _sclk = static_cast<int8_t>(SCLK);
+  _dc = static_cast<int8_t>(DC);
+  _rst = static_cast<int8_t>(RST);
+  _cs = static_cast<int8_t>(CS);
+
+  cursor_y = cursor_x = 0;
+  textsize = 1;
+  textcolor = 1;
+
+  pinMode(_din, 1);
+  pinMode(_sclk, 1);
+  pinMode(_dc, 1);
+  pinMode(_rst, 1);
+  pinMode(_cs, 1);
+
+  // Select the chip up front. Pin 0, or a pin number stored as negative,
+  // skips this; every byte frame drives chip select itself anyway.
+  if (_cs > 0) digitalWrite(_cs, 0);
+
+  // Reset pulse: RES must go low after power-on before the chip takes any
+  // instruction; it leaves the controller powered down with Vop 0.
+  digitalWrite(_rst, 0);
+  _delay_ms(RESET_PULSE_UNITS);
+  digitalWrite(_rst, 1);
+
+  if (contrast > PCD8544_VOP_MAX) contrast = PCD8544_VOP_MAX;
+
+  // Chip active, horizontal addressing, extended instruction set.
+  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION);
+  // Bias system 4.
+  LCDcommand(PCD8544_SETBIAS | PCD8544_BIAS_1_48);
+  // Operating voltage, which sets the contrast.
+  LCDcommand(PCD8544_SETVOP | contrast);
+  // Back to the basic instruction set, where the addresses live.
+  LCDcommand(PCD8544_FUNCTIONSET);
+  // Normal display mode: a set memory bit is a dark pixel.
+  LCDcommand(PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL);
+
+  updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
+}
+
+// Set Vop lives in the extended set; the basic set, where LCDdisplay() sends
+// its addresses, is restored before returning.
+void LCDsetContrast(uint8_t val) {
+  if (val > PCD8544_VOP_MAX) val = PCD8544_VOP_MAX;
+  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION);
+  LCDcommand(PCD8544_SETVOP | val);
+  LCDcommand(PCD8544_FUNCTIONSET);
+}
+
+// Every bank is addressed explicitly rather than left to the controller's
+// automatic advance, so one lost byte spoils at most the rest of its bank.
+// The final Set Y address 0 leaves the address where a fresh chip has it.
+void LCDdisplay(void) {
+  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
+    LCDcommand(PCD8544_SETYADDR | bank);
+    LCDcommand(PCD8544_SETXADDR | 0);
+    for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
+  }
+  LCDcommand(PCD8544_SETYADDR);
+}
+
+// ---- Frame buffer ---------------------------------------------------------
+
+// The drawing extent hook: every drawing operation reports the area it
+// touched, computed in 8 bits and possibly off the panel. Nothing is kept:
+// a transfer always sends the whole frame buffer.
+static void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t ymax) {
+#ifdef PCD8544_PROBE
+  if (pcd8544_probe_on_extent) pcd8544_probe_on_extent(xmin, ymin, xmax, ymax);
+#else
+  (void)xmin;
+  (void)ymin;
+  (void)xmax;
+  (void)ymax;
+#endif
+}
+
+// The one pixel writer of all drawing. Coordinates are unsigned, so anything
+// that wrapped below 0 is refused with the rest of the off-panel pixels.
+static void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+#ifdef PCD8544_PROBE
+  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
+#endif
+  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
+  const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
+  uint8_t &byte = pcd8544_buffer[x + (y / 8) * LCDWIDTH];
+  if (color)
+    byte |= mask;
+  else
+    byte &= static_cast<uint8_t>(~mask);
+}
+
+void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color) {
+  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
+  my_setpixel(x, y, color);
+  updateBoundingBox(x, y, x, y);
+}
+
+uint8_t LCDgetPixel(uint8_t x, uint8_t y) {
+  if (x >= LCDWIDTH || y >= LCDHEIGHT) return 0;
+  return (pcd8544_buffer[x + (y / 8) * LCDWIDTH] >> (y % 8)) & 1u;
+}
+
+void LCDclear(void) {
+  memset(pcd8544_buffer, 0, BUFFER_BYTES);
+  updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
+  cursor_y = cursor_x = 0;
+}
+
+// ---- Text -----------------------------------------------------------------
+
+// (text drawing comes here)
+
+// ---- Lines and rectangles -------------------------------------------------
+
+// (lines and rectangles come here)
+
+// ---- Circles --------------------------------------------------------------
+
+// (circles come here)
+
+// ---- Bitmaps and logo -----------------------------------------------------
+
+// (bitmaps and the logo come here)
+
+// ---- Test probe accessors -------------------------------------------------
+
+#ifdef PCD8544_PROBE
+pcd8544_text_state pcd8544_probe_get_text_state(void) {
+  return {cursor_x, cursor_y, textsize, textcolor};
+}
+
+void pcd8544_probe_set_text_state(pcd8544_text_state s) {
+  cursor_x = s.cursor_x;
+  cursor_y = s.cursor_y;
+  textsize = s.textsize;
+  textcolor = s.textcolor;
+}
+
+pcd8544_pins pcd8544_probe_get_pins(void) { return {_sclk, _din, _dc, _cs, _rst}; }
+
+void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x, y, color); }
+
+void pcd8544_probe_reset(void) {
+  memset(pcd8544_buffer, 0, BUFFER_BYTES);
+  cursor_x = cursor_y = textsize = textcolor = 0;
+  _din = _sclk = _dc = _rst = _cs = 0;
+  pcd8544_probe_decrements = 0;
+  pcd8544_probe_on_extent = nullptr;
+  pcd8544_probe_on_setpixel = nullptr;
+}
+#endif

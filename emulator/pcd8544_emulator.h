@@ -1,0 +1,153 @@
+// pcd8544_emulator.h - a pin-level model of the PCD8544 LCD controller.
+//
+// Fed only by the levels of its five input lines, as the panel would be, it
+// keeps the controller's state and display memory as the datasheet describes
+// them, counts what happened, records the protocol faults a real panel would
+// punish silently, and can be told to misbehave (a stuck line). What the
+// glass shows is rendered as ASCII art (tests), Unicode blocks (a terminal)
+// or PNG.
+#ifndef PCD8544_EMULATOR_H
+#define PCD8544_EMULATOR_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pcd8544::emu {
+
+inline constexpr int kWidth = 84;
+inline constexpr int kHeight = 48;
+inline constexpr int kBanks = 6;
+
+// The controller's inputs (datasheet names in comments).
+enum class Line : uint8_t {
+  kSce,   // SCE, chip enable, active low
+  kDc,    // D/C, data (high) or command (low), read with the eighth bit
+  kSclk,  // SCLK, SDIN is sampled on each rising edge
+  kSdin,  // SDIN, serial data, bit 7 first
+  kRes,   // RES, reset, active low
+};
+
+// Display control D E.
+enum class DisplayMode : uint8_t { kBlank, kNormal, kAllOn, kInverse };
+
+enum class FaultKind : uint8_t {
+  kNoReset,              // a byte arrived before any reset pulse
+  kByteCutShort,         // SCE rose or RES fell with 1-7 bits of a byte shifted in
+  kReservedInstruction,  // a command the datasheet reserves in the current set
+  kXOutOfRange,          // Set X address above 83, or data written there
+  kYOutOfRange,          // Set Y address above 5, or data written there
+};
+
+struct Fault {
+  FaultKind kind;
+  uint64_t byte_index;  // number of whole bytes received before the fault
+  uint8_t value;        // the byte concerned (the partial bits for kByteCutShort)
+  std::string describe() const;  // one line, for test failure messages
+};
+
+// One byte as the controller received it.
+struct ReceivedByte {
+  bool data;  // D/C high at the eighth bit
+  uint8_t value;
+  bool operator==(const ReceivedByte &) const = default;
+};
+
+struct Counters {
+  uint64_t rising_edges = 0;  // SCLK rising edges while SCE was low
+  uint64_t bytes = 0;         // whole bytes received
+  uint64_t commands = 0;
+  uint64_t data_bytes = 0;
+  uint64_t resets = 0;        // RES falling edges
+  uint64_t dropped_bits = 0;  // bits of bytes cut short
+};
+
+class Controller {
+ public:
+  // Power-on: every line high but SCLK and SDIN, the chip in its reset state
+  // but not yet reset (the datasheet requires a reset pulse after power-on),
+  // and display memory filled with a fixed noise pattern, since its content
+  // is undefined until written.
+  Controller();
+
+  // Sets one input line. Edges act at once: a rising SCLK with SCE low shifts
+  // in SDIN; SCE rising drops a partial byte; RES low resets the chip.
+  void set_line(Line line, bool level);
+  bool line(Line line) const;
+
+  // Forces a line to a level, whatever set_line() asks, until released.
+  void inject_stuck(Line line, bool level);
+  void release(Line line);
+
+  // Controller state.
+  bool powered_down() const { return power_down_; }
+  bool vertical_addressing() const { return vertical_; }
+  bool extended_set() const { return extended_; }
+  DisplayMode display_mode() const { return mode_; }
+  uint8_t x_address() const { return x_; }
+  uint8_t y_address() const { return y_; }
+  uint8_t temperature_coefficient() const { return tc_; }
+  uint8_t bias() const { return bias_; }
+  uint8_t vop() const { return vop_; }
+  bool has_been_reset() const { return reset_seen_; }
+
+  // Display memory, 6 banks of 84 column bytes, bit 0 the top row of a bank.
+  const std::array<uint8_t, kWidth * kBanks> &memory() const { return memory_; }
+  bool memory_bit(int x, int y) const;
+
+  // What the glass shows at (x, y): true for a dark pixel. Nothing shows
+  // while powered down, blank, or with Vop 0; all-on shows every pixel dark;
+  // inverse shows memory inverted.
+  bool glass_pixel(int x, int y) const;
+  // Whether the glass shows anything at all (active, Vop > 0, not blank).
+  bool glass_lit() const;
+
+  const std::vector<Fault> &faults() const { return faults_; }
+  void clear_faults() { faults_.clear(); }
+
+  const Counters &counters() const { return counters_; }
+
+  // Every whole byte received, in order, until cleared.
+  const std::vector<ReceivedByte> &received() const { return received_; }
+  void clear_received() { received_.clear(); }
+
+ private:
+  void reset_state();
+  void take_byte(bool data, uint8_t value);
+  void command(uint8_t value);
+  void write_memory(uint8_t value);
+  void fault(FaultKind kind, uint8_t value);
+
+  std::array<bool, 5> level_{};
+  std::array<std::optional<bool>, 5> stuck_{};
+  uint8_t shift_ = 0;
+  uint8_t bit_count_ = 0;
+
+  bool power_down_ = true, vertical_ = false, extended_ = false;
+  DisplayMode mode_ = DisplayMode::kBlank;
+  uint8_t x_ = 0, y_ = 0, tc_ = 0, bias_ = 0, vop_ = 0;
+  bool reset_seen_ = false;
+
+  std::array<uint8_t, kWidth * kBanks> memory_{};
+  std::vector<Fault> faults_;
+  Counters counters_;
+  std::vector<ReceivedByte> received_;
+};
+
+// The glass as 48 lines of 84 characters, each ended by '\n'.
+std::string render_ascii(const Controller &panel, char dark = '#', char light = '.');
+
+// The glass as Unicode half blocks (two pixel rows per character), framed,
+// for a terminal: 24 text rows of the picture plus the frame.
+std::string render_unicode(const Controller &panel);
+
+// Writes the glass as a PNG, scale pixels per panel pixel, in the colours of
+// a green-backlit panel. Returns false and fills *error on failure.
+bool write_png(const Controller &panel, const std::string &path, int scale = 4,
+               std::string *error = nullptr);
+
+}  // namespace pcd8544::emu
+
+#endif  // PCD8544_EMULATOR_H

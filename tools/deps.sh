@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Checks that the Debian packages the build needs are installed. As root it
+# installs what is missing; otherwise it names the one command that would.
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
+[ "${1:-}" = "--dev" ] && packages+=(clang-format)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing missing packages: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+else
+  echo "Missing packages; install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
