@@ -1,6 +1,8 @@
 // The display link: byte frames, busy-waits, reset and set-up, contrast and
 // the frame transfer, checked against the recorded pin writes and against the
 // controller model that decodes them.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
