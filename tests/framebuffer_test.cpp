@@ -23,7 +23,7 @@ TEST_F(FrameBuffer, PixelLandsInItsBankByteAndBit) {
     uint8_t mask;
   };
   const Case cases[] = {
-      {0, 0, 0, 0x01},  {83, 0, 83, 0x01},  {0, 7, 0, 0x80},
+      {0, 0, 0, 0x01},  {83, 0, 83, 0x01}, {0, 7, 0, 0x80},
       {0, 8, 84, 0x01}, {10, 9, 94, 0x02}, {83, 47, 503, 0x80},
   };
   for (const auto &c : cases) {

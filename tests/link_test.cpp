@@ -19,7 +19,9 @@ constexpr uint64_t kClockHigh = 400;
 
 // The pin writes of one byte frame, with the clock-high waits.
 Lines frame_lines(const PinMap &pins, bool data, uint8_t value) {
-  auto w = [](int pin, int level) { return "write " + std::to_string(pin) + " " + std::to_string(level); };
+  auto w = [](int pin, int level) {
+    return "write " + std::to_string(pin) + " " + std::to_string(level);
+  };
   Lines out{w(pins.dc, data), w(pins.cs, 0)};
   for (int bit = 7; bit >= 0; bit--) {
     out.push_back(w(pins.din, (value >> bit) & 1));
@@ -56,9 +58,10 @@ TEST_F(Link, InitSendsTheWholeSequenceForTheProgramsPins) {
   LCDInit(0, 1, 2, 3, 4, 45);
 
   const PinMap pins;
-  Lines expected{"mode 1 1", "mode 0 1", "mode 2 1", "mode 4 1", "mode 3 1",
+  Lines expected{"mode 1 1",  "mode 0 1",  "mode 2 1",     "mode 4 1", "mode 3 1",
                  "write 3 0", "write 4 0", "spin 4000000", "write 4 1"};
-  for (uint8_t cmd : {0x21, 0x14, 0xAD, 0x20, 0x0C}) append(expected, frame_lines(pins, false, cmd));
+  for (uint8_t cmd : {0x21, 0x14, 0xAD, 0x20, 0x0C})
+    append(expected, frame_lines(pins, false, cmd));
   EXPECT_EQ(event_lines(gpio_events()), expected);
 
   EXPECT_EQ(extents.reports(), (std::vector<std::array<uint8_t, 4>>{{0, 0, 83, 47}}));
@@ -88,8 +91,8 @@ TEST_F(Link, ChipSelectIsDrivenLowUpFrontOnlyForAPositiveStoredPin) {
     int as_library_pin;  // the stored signed 8-bit pin, widened
     bool driven_low_up_front;
   };
-  const Case cases[] = {{1, 1, true}, {127, 127, true}, {0, 0, false}, {128, -128, false},
-                        {255, -1, false}};
+  const Case cases[] = {
+      {1, 1, true}, {127, 127, true}, {0, 0, false}, {128, -128, false}, {255, -1, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "chip select given as " << int(c.given));
     gpio_reset();
@@ -145,9 +148,9 @@ TEST_F(Link, ShiftOutBitOrders) {
     std::vector<int> levels;
   };
   const Case cases[] = {
-      {0, 0x01, {1, 0, 0, 0, 0, 0, 0, 0}},   {1, 0x01, {0, 0, 0, 0, 0, 0, 0, 1}},
-      {2, 0x01, {0, 0, 0, 0, 0, 0, 0, 1}},   {255, 0x01, {0, 0, 0, 0, 0, 0, 0, 1}},
-      {0, 0xC4, {0, 0, 1, 0, 0, 0, 1, 1}},   {1, 0xC4, {1, 1, 0, 0, 0, 1, 0, 0}},
+      {0, 0x01, {1, 0, 0, 0, 0, 0, 0, 0}}, {1, 0x01, {0, 0, 0, 0, 0, 0, 0, 1}},
+      {2, 0x01, {0, 0, 0, 0, 0, 0, 0, 1}}, {255, 0x01, {0, 0, 0, 0, 0, 0, 0, 1}},
+      {0, 0xC4, {0, 0, 1, 0, 0, 0, 1, 1}}, {1, 0xC4, {1, 1, 0, 0, 0, 1, 0, 0}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "bit order " << int(c.order) << ", value " << int(c.value));

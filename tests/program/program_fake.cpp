@@ -99,12 +99,15 @@ std::string unescape(const std::string &s) {
       continue;
     }
     const char c = s[++i];
-    if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
+    if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
     else if (c == 'x' && i + 2 < s.size() + 1) {
       out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
       i += 2;
-    } else out += c;
+    } else
+      out += c;
   }
   return out;
 }
@@ -126,12 +129,15 @@ Script load_script() {
       Reading r;
       const std::string load = line.substr(a, b - a), thermal = line.substr(b + 1);
       if (load != "fail") r.load = std::stoul(load);
-      if (thermal == "missing") r.thermal = Reading::kMissing;
-      else if (thermal == "unreadable") r.thermal = Reading::kUnreadable;
+      if (thermal == "missing")
+        r.thermal = Reading::kMissing;
+      else if (thermal == "unreadable")
+        r.thermal = Reading::kUnreadable;
       else if (thermal.rfind("text:", 0) == 0) {
         r.thermal = Reading::kText;
         r.text = unescape(thermal.substr(5));
-      } else die("bad thermal: " + thermal);
+      } else
+        die("bad thermal: " + thermal);
       s.cycles.push_back(r);
     } else {
       die("bad script line: " + line);
@@ -202,8 +208,10 @@ void digitalWrite(int pin, int value) {
   writes_this_cycle++;
   using pcd8544::emu::Line;
   static constexpr Line lines[] = {Line::kSclk, Line::kSdin, Line::kDc, Line::kSce, Line::kRes};
-  if (pin >= 0 && pin < 5) panel().set_line(lines[pin], value != 0);
-  else note("write to unexpected pin %d", pin);
+  if (pin >= 0 && pin < 5)
+    panel().set_line(lines[pin], value != 0);
+  else
+    note("write to unexpected pin %d", pin);
 }
 
 void delay(unsigned int ms) {

@@ -70,9 +70,7 @@ ProgramRun run_program(const std::string &script) {
   char tmpl[] = "/tmp/pcd8544-program-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   const fs::path dir = tmpl;
-  {
-    std::ofstream(dir / "script") << script;
-  }
+  { std::ofstream(dir / "script") << script; }
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");

@@ -56,8 +56,8 @@ TEST(Program, StartUpThenEachCycleCallsInOrder) {
 }
 
 TEST(Program, EachCycleSendsOneWholeFrameAndAllocatesNothing) {
-  const auto run = run_program(
-      "cycle 0 text:40000\\n\ncycle 0 text:41000\\n\ncycle 0 text:42000\\n\n");
+  const auto run =
+      run_program("cycle 0 text:40000\\n\ncycle 0 text:41000\\n\ncycle 0 text:42000\\n\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   // LCDInit's 138 pin writes come in the first cycle's count.
   EXPECT_EQ(run.trace_values("writes"), (std::vector<long>{138 + 13959, 13959, 13959}));
@@ -89,7 +89,8 @@ TEST(Program, FailedReadingsAreReportedAndThePreviousOneIsUsed) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto run = run_program(std::string("cycle 131072 text:40000\\n\n") + c.second_cycle + "\n");
+    const auto run =
+        run_program(std::string("cycle 131072 text:40000\\n\n") + c.second_cycle + "\n");
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.out, kBanner + "temp: 40.00\n" + c.second_output);
     const auto cpu = run.trace_lines_starting("call LCDdrawstring 0 21 ");
@@ -116,12 +117,17 @@ TEST(Program, TemperatureTextConversionAndRounding) {
     const char *line;
   };
   const Case cases[] = {
-      {"312\\n", "temp: 0.31"},    {"-250\\n", "temp: -0.25"},
-      {"125\\n", "temp: 0.12"},    {"375\\n", "temp: 0.38"},
-      {"-4\\n", "temp: -0.00"},    {"abc\\n", "temp: 0.00"},
-      {" \\t+48312x", "temp: 48.31"}, {"100000\\n", "temp: 100.00"},
+      {"312\\n", "temp: 0.31"},
+      {"-250\\n", "temp: -0.25"},
+      {"125\\n", "temp: 0.12"},
+      {"375\\n", "temp: 0.38"},
+      {"-4\\n", "temp: -0.00"},
+      {"abc\\n", "temp: 0.00"},
+      {" \\t+48312x", "temp: 48.31"},
+      {"100000\\n", "temp: 100.00"},
       // Past the 32-bit range the number is held at its limit.
-      {"99999999999\\n", "temp: 2147483.65"}, {"-99999999999\\n", "temp: -2147483.65"},
+      {"99999999999\\n", "temp: 2147483.65"},
+      {"-99999999999\\n", "temp: -2147483.65"},
   };
   std::string script, expected = kBanner;
   for (const auto &c : cases) {
@@ -137,11 +143,13 @@ TEST(Program, TheConversionSeesOnlyTheLastReadsBytes) {
   // 28 blanks and 123456: only the first 32 bytes are read, "...1234".
   const std::string long_text = std::string(28, ' ') + "123456\\n";
   // After 312 and a newline, a shorter 99 must not pick up the old "2\n".
-  const auto run = run_program("cycle 0 text:" + long_text + "\ncycle 0 text:312\\n\ncycle 0 text:99\n");
+  const auto run =
+      run_program("cycle 0 text:" + long_text + "\ncycle 0 text:312\\n\ncycle 0 text:99\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, kBanner + "temp: 1.23\ntemp: 0.31\ntemp: 0.10\n");
-  EXPECT_EQ(run.trace_lines_starting("call read"),
-            (std::vector<std::string>{"call read 32 -> 32", "call read 32 -> 4", "call read 32 -> 2"}));
+  EXPECT_EQ(
+      run.trace_lines_starting("call read"),
+      (std::vector<std::string>{"call read 32 -> 32", "call read 32 -> 4", "call read 32 -> 2"}));
 }
 
 TEST(Program, LoadFigureIsTheRawValueOverAThousand) {
@@ -150,7 +158,10 @@ TEST(Program, LoadFigureIsTheRawValueOverAThousand) {
     const char *line;
   };
   const Case cases[] = {
-      {"65536", "CPU 65%"}, {"0", "CPU 0%"}, {"999", "CPU 0%"}, {"1000", "CPU 1%"},
+      {"65536", "CPU 65%"},
+      {"0", "CPU 0%"},
+      {"999", "CPU 0%"},
+      {"1000", "CPU 1%"},
       // The largest 32-bit figure gives seven digits; the percent sign is cut.
       {"4294967295", "CPU 4294967"},
   };
