@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and builds programs against the
+# installed tree, through pkg-config and through find_package(PCD8544).
+#   install_tree_test.sh BUILD_DIR WORK_DIR CMAKE C_COMPILER WITH_GPIOD(ON|OFF) [FLAGS]
+# FLAGS: what the build compiled with that its users must link with too
+# (the sanitizers of a sanitizer build).
+set -euo pipefail
+build=$1 work=$2 cmake=$3 cc=$4 with_gpiod=$5 flags=${6:-}
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$work/prefix
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
+
+# Where things land, found through the install's own manifest-free listing.
+libdir=$(dirname "$(find "$prefix" -name libpcd8544.a | head -n1)")
+[ -n "$libdir" ] && [ -f "$libdir/libpcd8544.a" ] || fail "no libpcd8544.a installed"
+expected=(
+  bin/pcd8544_rpi
+  include/PCD8544.h
+  include/pcd8544_gpio.h
+  lib/systemd/system/pcd8544_rpi.service
+  share/doc/pcd8544_rpi/hardware.md
+  "${libdir#"$prefix"/}/pkgconfig/pcd8544.pc"
+  "${libdir#"$prefix"/}/cmake/PCD8544/PCD8544Config.cmake"
+  "${libdir#"$prefix"/}/cmake/PCD8544/PCD8544ConfigVersion.cmake"
+)
+if [ "$with_gpiod" = ON ]; then
+  expected+=(include/pcd8544_gpiod.h "${libdir#"$prefix"/}/libpcd8544_gpiod.a"
+             "${libdir#"$prefix"/}/pkgconfig/pcd8544-gpiod.pc")
+fi
+for f in "${expected[@]}"; do
+  [ -e "$prefix/$f" ] || fail "$f not installed"
+done
+
+# The unit starts the installed program, wherever the prefix is.
+grep -qx "ExecStart=$prefix/bin/pcd8544_rpi" "$prefix/lib/systemd/system/pcd8544_rpi.service" ||
+  fail "unit does not start $prefix/bin/pcd8544_rpi"
+
+# The driver alone has no GPIO backend: a program that brings none does not link.
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+if "$cc" $flags "$here/consumer/no_backend.c" $(pkg-config --cflags --libs pcd8544) \
+     -o "$work/no_backend" 2>"$work/no_backend.log"; then
+  fail "a program without GPIO calls linked against libpcd8544"
+fi
+grep -q "undefined reference to .pinMode" "$work/no_backend.log" ||
+  fail "expected pinMode to be undefined: $(cat "$work/no_backend.log")"
+
+# pkg-config: the driver with the program's own GPIO calls, built and run.
+"$cc" $flags "$here/consumer/own_backend.c" $(pkg-config --cflags --libs pcd8544) -o "$work/own_backend_pc"
+out=$("$work/own_backend_pc")
+[ "$out" = "pinMode 5 digitalWrite 14097" ] || fail "pkg-config consumer printed: $out"
+
+# pkg-config: the driver on the installed gpiod backend (linked, not run:
+# it would need the GPIO chip of a Raspberry Pi).
+if [ "$with_gpiod" = ON ]; then
+  "$cc" $flags "$here/consumer/with_gpiod.c" $(pkg-config --cflags --libs pcd8544 pcd8544-gpiod) \
+    -o "$work/with_gpiod_pc"
+fi
+
+# find_package(PCD8544), the same two programs.
+"$cmake" -S "$here/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+  -DWANT_GPIOD="$with_gpiod" >"$work/consumer.log"
+"$cmake" --build "$work/consumer" >>"$work/consumer.log"
+out=$("$work/consumer/own_backend")
+[ "$out" = "pinMode 5 digitalWrite 14097" ] || fail "find_package consumer printed: $out"
+if [ "$with_gpiod" = ON ]; then
+  [ -x "$work/consumer/with_gpiod" ] || fail "find_package consumer with gpiod not built"
+fi
+
+echo "install tree at $prefix: ok"
