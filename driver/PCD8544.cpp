@@ -98,7 +98,8 @@ static void spin(uint32_t n) {
 }
 
 void _delay_ms(uint32_t count) {
-  for (uint32_t unit = 0; unit < count; unit++) spin(DECREMENTS_PER_DELAY_UNIT);
+  for (uint32_t unit = 0; unit < count; unit++)
+    spin(DECREMENTS_PER_DELAY_UNIT);
 }
 
 // ---- Display link ---------------------------------------------------------
@@ -196,7 +197,8 @@ void LCDdisplay(void) {
   for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
     LCDcommand(PCD8544_SETYADDR | bank);
     LCDcommand(PCD8544_SETXADDR | 0);
-    for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
+    for (uint8_t col = 0; col < LCDWIDTH; col++)
+      LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
   }
   LCDcommand(PCD8544_SETYADDR);
 }
@@ -263,7 +265,32 @@ void LCDclear(void) {
 
 // ---- Bitmaps and logo -----------------------------------------------------
 
-// (bitmaps and the logo come here)
+// A bitmap uses the frame buffer's banded layout with its own width: bank
+// after bank of w column bytes, bit 0 the top row of its bank. Rows go in the
+// outer walk, so a byte is read once for each of its bank's rows; clear bits
+// cost only their test and leave the frame buffer as it is. The walk counts in
+// unsigned int: the byte index of a wide bitmap passes 255 long before its end.
+void LCDdrawbitmap(uint8_t x, uint8_t y, const uint8_t *bitmap, uint8_t w, uint8_t h,
+                   uint8_t color) {
+  for (unsigned j = 0; j < h; j++) {
+    const uint8_t mask = static_cast<uint8_t>(1u << (j % 8));
+    for (unsigned i = 0; i < w; i++) {
+      if (bitmap[i + (j / 8) * w] & mask) {
+        my_setpixel(static_cast<uint8_t>(x + i), static_cast<uint8_t>(y + j), color);
+      }
+    }
+  }
+  updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
+}
+
+// The logo is kept in the frame buffer's own layout, so showing it is a plain
+// copy and one transfer.
+#include "pi_logo.inc"
+
+void LCDshowLogo(void) {
+  memcpy(pcd8544_buffer, pi_logo, BUFFER_BYTES);
+  LCDdisplay();
+}
 
 // ---- Test probe accessors -------------------------------------------------
 
@@ -279,9 +306,13 @@ void pcd8544_probe_set_text_state(pcd8544_text_state s) {
   textcolor = s.textcolor;
 }
 
-pcd8544_pins pcd8544_probe_get_pins(void) { return {_sclk, _din, _dc, _cs, _rst}; }
+pcd8544_pins pcd8544_probe_get_pins(void) {
+  return {_sclk, _din, _dc, _cs, _rst};
+}
 
-void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x, y, color); }
+void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+  my_setpixel(x, y, color);
+}
 
 void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);
