@@ -19,10 +19,8 @@ namespace {
 // right edges: 8 730 pixel writes.
 void BM_LineFan(benchmark::State &state) {
   for (auto _ : state) {
-    for (uint8_t x = 0; x < LCDWIDTH; x++)
-      LCDdrawline(0, LCDHEIGHT - 1, x, 0, 1);
-    for (uint8_t y = 0; y < LCDHEIGHT; y++)
-      LCDdrawline(0, LCDHEIGHT - 1, LCDWIDTH - 1, y, 1);
+    for (uint8_t x = 0; x < LCDWIDTH; x++) LCDdrawline(0, LCDHEIGHT - 1, x, 0, 1);
+    for (uint8_t y = 0; y < LCDHEIGHT; y++) LCDdrawline(0, LCDHEIGHT - 1, LCDWIDTH - 1, y, 1);
     benchmark::DoNotOptimize(pcd8544_buffer);
   }
 }

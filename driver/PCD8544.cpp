@@ -332,8 +332,7 @@ void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
 
 void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
   for (int i = x; i < x + w; i++) {
-    for (int j = y; j < y + h; j++)
-      plot_wrapped(i, j, color);
+    for (int j = y; j < y + h; j++) plot_wrapped(i, j, color);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
@@ -404,8 +403,7 @@ static void fill_span_pair(uint8_t x0, uint8_t y0, int dx, int dy, uint8_t color
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
   circle_walk c = circle_begin(x0, y0, r);
 
-  for (int row = y0 - r; row <= y0 + r; row++)
-    plot_wrapped(x0, row, color);
+  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped(x0, row, color);
 
   while (c.x < c.y) {
     circle_step(c);

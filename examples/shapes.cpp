@@ -21,10 +21,8 @@ void show() {
 
 void line_fan() {
   LCDclear();
-  for (uint8_t x = 0; x < LCDWIDTH; x += 6)
-    LCDdrawline(0, LCDHEIGHT - 1, x, 0, 1);
-  for (uint8_t y = 0; y < LCDHEIGHT; y += 6)
-    LCDdrawline(0, LCDHEIGHT - 1, LCDWIDTH - 1, y, 1);
+  for (uint8_t x = 0; x < LCDWIDTH; x += 6) LCDdrawline(0, LCDHEIGHT - 1, x, 0, 1);
+  for (uint8_t y = 0; y < LCDHEIGHT; y += 6) LCDdrawline(0, LCDHEIGHT - 1, LCDWIDTH - 1, y, 1);
   show();
 }
 
@@ -48,8 +46,7 @@ void filled_rectangles() {
 
 void concentric_circles() {
   LCDclear();
-  for (uint8_t r = 3; r <= 23; r += 4)
-    LCDdrawcircle(41, 23, r, 1);
+  for (uint8_t r = 3; r <= 23; r += 4) LCDdrawcircle(41, 23, r, 1);
   show();
 }
 

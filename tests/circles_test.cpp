@@ -193,8 +193,7 @@ TEST_F(CircleTest, WhatShowsAtTheEdges) {
 // Pixels written, keyed by column: the rows each column received.
 std::map<int, std::vector<int>> rows_by_column(const PixelWrites &writes) {
   std::map<int, std::vector<int>> out;
-  for (const auto &w : writes.writes())
-    out[w.x].push_back(w.y);
+  for (const auto &w : writes.writes()) out[w.x].push_back(w.y);
   for (auto &[col, rows] : out) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -229,8 +228,7 @@ TEST_F(CircleTest, DiscFillsTheOutlineColumnsForEveryRadiusTo127) {
     for (const auto &[col, rows] : outline_columns) {
       ASSERT_TRUE(disc_columns.count(col)) << "column " << col;
       std::vector<int> span;
-      for (int y = rows.front(); y <= rows.back(); y++)
-        span.push_back(y);
+      for (int y = rows.front(); y <= rows.back(); y++) span.push_back(y);
       ASSERT_EQ(disc_columns.at(col), span) << "column " << col;
     }
   }
@@ -266,17 +264,14 @@ TEST_F(CircleTest, LargeRadiusIsATrueCircle) {
   }
   EXPECT_EQ(top[x0], 23);
   // Falling away from the top on both sides.
-  for (int x = 1; x <= x0; x++)
-    EXPECT_LE(top[x], top[x - 1]) << x;
-  for (int x = x0 + 1; x < LCDWIDTH; x++)
-    EXPECT_GE(top[x], top[x - 1]) << x;
+  for (int x = 1; x <= x0; x++) EXPECT_LE(top[x], top[x - 1]) << x;
+  for (int x = x0 + 1; x < LCDWIDTH; x++) EXPECT_GE(top[x], top[x - 1]) << x;
 
   // The disc is 401 rows tall: its spans run from the arc down past row 255
   // and, modulo 256, over every row of the panel again.
   fill_buffer(0);
   LCDfillcircle(x0, y0, r, 1);
-  for (uint8_t byte : pcd8544_buffer)
-    ASSERT_EQ(byte, 0xFF);
+  for (uint8_t byte : pcd8544_buffer) ASSERT_EQ(byte, 0xFF);
 }
 
 // Radius 110 around (41, 133): the disc's top crosses the panel and its
@@ -289,8 +284,7 @@ TEST_F(CircleTest, LargeDiscFillsBelowItsArc) {
   LCDfillcircle(41, 133, 110, 1);
   for (int x = 0; x < LCDWIDTH; x++) {
     int top = 0;
-    while (top < LCDHEIGHT && !dark(outline, x, top))
-      top++;
+    while (top < LCDHEIGHT && !dark(outline, x, top)) top++;
     ASSERT_LT(top, LCDHEIGHT) << "column " << x;
     for (int y = 0; y < LCDHEIGHT; y++)
       EXPECT_EQ(LCDgetPixel(x, y), y >= top ? 1 : 0) << x << "," << y;

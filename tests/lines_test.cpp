@@ -21,15 +21,13 @@ struct Point {
 
 std::string to_string(const std::vector<Point> &points) {
   std::string out;
-  for (const auto &p : points)
-    out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  for (const auto &p : points) out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
   return out;
 }
 
 std::vector<Point> points_of(const PixelWrites &writes) {
   std::vector<Point> out;
-  for (const auto &w : writes.writes())
-    out.push_back({w.x, w.y});
+  for (const auto &w : writes.writes()) out.push_back({w.x, w.y});
   return out;
 }
 
@@ -41,8 +39,7 @@ std::vector<Point> line_points(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1) {
 
 int dark_pixel_count() {
   int n = 0;
-  for (uint8_t byte : pcd8544_buffer)
-    n += __builtin_popcount(byte);
+  for (uint8_t byte : pcd8544_buffer) n += __builtin_popcount(byte);
   return n;
 }
 
@@ -173,8 +170,7 @@ TEST_F(LineTest, EndpointsAreUnsignedAndTheWalkEndsPast255) {
     EXPECT_EQ(writes.writes().front(), (PixelWrites::Write{10, 20, 1}));
     EXPECT_EQ(writes.writes().back(), (PixelWrites::Write{250, 20, 1}));
   }
-  for (int x = 0; x < LCDWIDTH; x++)
-    EXPECT_EQ(LCDgetPixel(x, 20), x >= 10 ? 1 : 0) << x;
+  for (int x = 0; x < LCDWIDTH; x++) EXPECT_EQ(LCDgetPixel(x, 20), x >= 10 ? 1 : 0) << x;
   EXPECT_EQ(dark_pixel_count(), 74);
 
   fill_buffer(0);
@@ -198,8 +194,7 @@ TEST_F(LineTest, EndpointsAreUnsignedAndTheWalkEndsPast255) {
   // corner down to the last row.
   LCDdrawline(0, 0, 255, 255, 1);
   EXPECT_EQ(dark_pixel_count(), LCDHEIGHT);
-  for (int i = 0; i < LCDHEIGHT; i++)
-    EXPECT_EQ(LCDgetPixel(i, i), 1) << i;
+  for (int i = 0; i < LCDHEIGHT; i++) EXPECT_EQ(LCDgetPixel(i, i), 1) << i;
 }
 
 TEST_F(LineTest, ReportsTheEndpointsAfterTheExchanges) {
@@ -229,18 +224,15 @@ TEST_F(RectTest, OutlineOfThePanelIsItsBorder) {
   std::vector<std::string> rows(48, "#" + std::string(82, '.') + "#");
   rows.front() = rows.back() = std::string(84, '#');
   std::string expected;
-  for (const auto &r : rows)
-    expected += r + '\n';
+  for (const auto &r : rows) expected += r + '\n';
   EXPECT_EQ(buffer_picture(), expected);
 }
 
 TEST_F(RectTest, FillOfThePanelSetsAndClearsEveryByte) {
   LCDfillrect(0, 0, 84, 48, 1);
-  for (uint8_t byte : pcd8544_buffer)
-    ASSERT_EQ(byte, 0xFF);
+  for (uint8_t byte : pcd8544_buffer) ASSERT_EQ(byte, 0xFF);
   LCDfillrect(0, 0, 84, 48, 0);
-  for (uint8_t byte : pcd8544_buffer)
-    ASSERT_EQ(byte, 0x00);
+  for (uint8_t byte : pcd8544_buffer) ASSERT_EQ(byte, 0x00);
 }
 
 TEST_F(RectTest, SmallRectangles) {

@@ -51,8 +51,7 @@ TEST_F(ShapesTest, ColourZeroClearsExactlyWhatOtherColoursSet) {
     fill_buffer(0xFF);
     shape.draw(0);
     std::string cleared = set;
-    for (char &ch : cleared)
-      ch = ch == '#' ? '.' : ch == '.' ? '#' : ch;
+    for (char &ch : cleared) ch = ch == '#' ? '.' : ch == '.' ? '#' : ch;
     EXPECT_EQ(buffer_picture(), cleared);
   }
 }
@@ -60,12 +59,8 @@ TEST_F(ShapesTest, ColourZeroClearsExactlyWhatOtherColoursSet) {
 // The probe's two hooks, writing into one trace: 'E' for an extent report,
 // 'p' for a pixel write.
 std::string trace;
-void trace_extent(uint8_t, uint8_t, uint8_t, uint8_t) {
-  trace += 'E';
-}
-void trace_pixel(uint8_t, uint8_t, uint8_t) {
-  trace += 'p';
-}
+void trace_extent(uint8_t, uint8_t, uint8_t, uint8_t) { trace += 'E'; }
+void trace_pixel(uint8_t, uint8_t, uint8_t) { trace += 'p'; }
 
 TEST_F(ShapesTest, OneExtentReportPerCallOnTheRightSideOfThePixels) {
   pcd8544_probe_on_extent = &trace_extent;
