@@ -91,7 +91,8 @@ int main(void) {
     // The kernel's load is fixed point with 16 fraction bits; dividing by
     // 1000 gives 65 for a load of 1.00.
     const unsigned long load = static_cast<unsigned long>(sys_info.loads[0]) / 1000;
-    snprintf(cpu_line, sizeof cpu_line, "CPU %lu%%", load);
+    // Bounded formatting: a longer text is cut to the buffer, end mark kept.
+    if (snprintf(cpu_line, sizeof cpu_line, "CPU %lu%%", load) < 0) cpu_line[0] = '\0';
 
     const int fd = open(PCD8544_THERMAL_PATH, O_RDONLY);
     if (fd < 0) say("failed to open thermal_zone0/temp");
@@ -105,7 +106,7 @@ int main(void) {
     const double temperature = leading_integer(temp_text, temp_len) / 1000.0;
     printf("temp: %.2f\n", temperature);
     fflush(stdout);
-    snprintf(temp_line, sizeof temp_line, "CPUTemp:%.2f", temperature);
+    if (snprintf(temp_line, sizeof temp_line, "CPUTemp:%.2f", temperature) < 0) temp_line[0] = '\0';
     close(fd);
 
     draw_status_screen();

@@ -92,7 +92,9 @@ void (*pcd8544_probe_on_setpixel)(uint8_t, uint8_t, uint8_t);
 // Counts n down to 0. The counter is volatile so that every decrement is a
 // real load and store: the optimiser may neither drop nor shorten the loop.
 static void spin(uint32_t n) {
-  for (volatile uint32_t counter = n; counter > 0; counter = counter - 1) {
+  volatile uint32_t counter = n;
+  while (counter > 0) {
+    counter = counter - 1;
     PROBE_DECREMENT();
   }
 }

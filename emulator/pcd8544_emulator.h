@@ -43,8 +43,8 @@ enum class FaultKind : uint8_t {
 
 struct Fault {
   FaultKind kind;
-  uint64_t byte_index;  // number of whole bytes received before the fault
-  uint8_t value;        // the byte concerned (the partial bits for kByteCutShort)
+  uint64_t byte_index;           // number of whole bytes received before the fault
+  uint8_t value;                 // the byte concerned (the partial bits for kByteCutShort)
   std::string describe() const;  // one line, for test failure messages
 };
 
@@ -114,13 +114,17 @@ class Controller {
   void clear_received() { received_.clear(); }
 
  private:
+  void apply(Line line, bool level);
+  void clock_in_bit();
+  void drop_partial_byte();
   void reset_state();
   void take_byte(bool data, uint8_t value);
   void command(uint8_t value);
   void write_memory(uint8_t value);
   void fault(FaultKind kind, uint8_t value);
 
-  std::array<bool, 5> level_{};
+  std::array<bool, 5> level_{};      // what the chip sees
+  std::array<bool, 5> requested_{};  // what set_line() last asked for
   std::array<std::optional<bool>, 5> stuck_{};
   uint8_t shift_ = 0;
   uint8_t bit_count_ = 0;
@@ -129,12 +133,21 @@ class Controller {
   DisplayMode mode_ = DisplayMode::kBlank;
   uint8_t x_ = 0, y_ = 0, tc_ = 0, bias_ = 0, vop_ = 0;
   bool reset_seen_ = false;
+  bool no_reset_reported_ = false;
 
   std::array<uint8_t, kWidth * kBanks> memory_{};
   std::vector<Fault> faults_;
   Counters counters_;
   std::vector<ReceivedByte> received_;
 };
+
+// A snapshot of the glass: dark[y * kWidth + x] for each pixel, and whether
+// it showed anything at all.
+struct Glass {
+  std::array<bool, kWidth * kHeight> dark{};
+  bool lit = false;
+};
+Glass glass(const Controller &panel);
 
 // The glass as 48 lines of 84 characters, each ended by '\n'.
 std::string render_ascii(const Controller &panel, char dark = '#', char light = '.');
@@ -147,6 +160,13 @@ std::string render_unicode(const Controller &panel);
 // a green-backlit panel. Returns false and fills *error on failure.
 bool write_png(const Controller &panel, const std::string &path, int scale = 4,
                std::string *error = nullptr);
+
+// Writes several glass snapshots as one PNG: a grid of the given number of
+// columns, filled row by row, the frames set apart by small gaps. Returns
+// false and fills *error on failure (no frames, bad columns or scale, or the
+// file cannot be written).
+bool write_png_sheet(const std::vector<Glass> &frames, const std::string &path, int columns = 4,
+                     int scale = 4, std::string *error = nullptr);
 
 }  // namespace pcd8544::emu
 

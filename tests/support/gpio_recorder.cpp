@@ -84,7 +84,9 @@ int wiringPiSetup(void) {
   pcd8544::test::record(pcd8544::test::GpioEvent::kSetup, 0, 0);
   return pcd8544::test::setup_result;
 }
-void pinMode(int pin, int mode) { pcd8544::test::record(pcd8544::test::GpioEvent::kPinMode, pin, mode); }
+void pinMode(int pin, int mode) {
+  pcd8544::test::record(pcd8544::test::GpioEvent::kPinMode, pin, mode);
+}
 void digitalWrite(int pin, int value) {
   pcd8544::test::record(pcd8544::test::GpioEvent::kWrite, pin, value);
 }

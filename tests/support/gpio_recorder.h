@@ -46,8 +46,7 @@ std::vector<std::string> event_lines(const std::vector<GpioEvent> &events);
 void replay(const std::vector<GpioEvent> &events, emu::Controller &panel, PinMap map = {});
 
 // The bytes a panel wired as the map says would have received.
-std::vector<emu::ReceivedByte> decoded_bytes(const std::vector<GpioEvent> &events,
-                                             PinMap map = {});
+std::vector<emu::ReceivedByte> decoded_bytes(const std::vector<GpioEvent> &events, PinMap map = {});
 
 }  // namespace pcd8544::test
 
