@@ -255,7 +255,77 @@ void LCDclear(void) {
 
 // ---- Text -----------------------------------------------------------------
 
-// (text drawing comes here)
+// The font: 255 glyphs of 5 column bytes for the codes 0-254, generated from
+// the pictures in font.txt. Byte i of a glyph is its column i; bit j is row j
+// of the cell, bit 0 on top, the same banded layout as the frame buffer.
+#include "font.inc"
+
+#define FONT_GLYPHS 255
+#define GLYPH_COLUMNS 5
+// A character cell: the glyph's 5 columns and one column of background that
+// keeps neighbouring characters apart, 8 rows, one bank high.
+#define CELL_WIDTH 6
+#define CELL_HEIGHT 8
+// The last column at which a whole cell still fits on the panel (78).
+#define LAST_CELL_COLUMN (LCDWIDTH - CELL_WIDTH)
+
+void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c) {
+  if (y >= LCDHEIGHT) return;
+  // In int, not in 8 bits: a cell at column 251 must not wrap round to 0.
+  if (x + GLYPH_COLUMNS >= LCDWIDTH) return;
+
+  const uint8_t background = !textcolor;
+  for (uint8_t i = 0; i < GLYPH_COLUMNS; i++) {
+    // Code 255 has no glyph: its cell is drawn blank, like the no-break space
+    // that code page 437 puts there, and nothing past the table is read.
+    const uint8_t column = c < FONT_GLYPHS ? font[c * GLYPH_COLUMNS + i] : 0;
+    for (uint8_t j = 0; j < CELL_HEIGHT; j++)
+      my_setpixel(static_cast<uint8_t>(x + i), static_cast<uint8_t>(y + j),
+                  (column >> j) & 1u ? textcolor : background);
+  }
+  for (uint8_t j = 0; j < CELL_HEIGHT; j++)
+    my_setpixel(static_cast<uint8_t>(x + GLYPH_COLUMNS), static_cast<uint8_t>(y + j), background);
+
+  updateBoundingBox(x, y, static_cast<uint8_t>(x + GLYPH_COLUMNS),
+                    static_cast<uint8_t>(y + CELL_HEIGHT));
+}
+
+// The cursor is not held to the panel: it wraps in 8 bits, and a character
+// met while it is off the panel is dropped by LCDdrawchar() but still moves
+// it on. Only the line wrap and the return to row 0 bring it back.
+void LCDwrite(uint8_t c) {
+  if (c == '\n') {
+    cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT * textsize);
+    cursor_x = 0;
+  } else if (c == '\r') {
+    // Carriage return: the newline that follows it already returns to column 0.
+  } else {
+    LCDdrawchar(cursor_x, cursor_y, c);
+    cursor_x = static_cast<uint8_t>(cursor_x + CELL_WIDTH * textsize);
+    if (cursor_x > LAST_CELL_COLUMN) {
+      cursor_x = 0;
+      cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT);
+    }
+    if (cursor_y >= LCDHEIGHT) cursor_y = 0;
+  }
+}
+
+void LCDdrawstring(uint8_t x, uint8_t y, const char *s) {
+  cursor_x = x;
+  cursor_y = y;
+  for (; *s; s++)
+    LCDwrite(static_cast<uint8_t>(*s));
+}
+
+// On AVR this read its string from program memory; here all memory is one.
+void LCDdrawstring_P(uint8_t x, uint8_t y, const char *s) {
+  LCDdrawstring(x, y, s);
+}
+
+void LCDsetCursor(uint8_t x, uint8_t y) {
+  cursor_x = x;
+  cursor_y = y;
+}
 
 // ---- Lines and rectangles -------------------------------------------------
 

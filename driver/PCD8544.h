@@ -99,7 +99,11 @@ void LCDclear(void);
 /* Draws the opaque 6 x 8 cell of code c with its top-left pixel at (x, y).
  * A cell that would cross the right edge (x > 78) or that starts below the
  * panel (y > 47) is not drawn at all; one starting at rows 41-47 is clipped.
- * Code 255 has no glyph in the font and draws a blank cell. */
+ * Every pixel of the cell is written: ink in the text colour, the rest and
+ * the sixth column in background, so the cell replaces what lay under it.
+ * The font follows code page 437 (from 178 on, each code shows the glyph of
+ * the next code up, leaving out the dark shade). Code 255 has no glyph in
+ * the font and draws a blank cell, like code page 437's no-break space. */
 void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c);
 
 /* Draws c at the text cursor and advances it (6 columns; after column 78 to
