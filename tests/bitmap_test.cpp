@@ -200,8 +200,7 @@ std::vector<emu::ReceivedByte> transfer_of(const uint8_t *image) {
   for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
     stream.push_back({false, static_cast<uint8_t>(0x40 | bank)});
     stream.push_back({false, 0x80});
-    for (int col = 0; col < LCDWIDTH; col++)
-      stream.push_back({true, image[bank * LCDWIDTH + col]});
+    for (int col = 0; col < LCDWIDTH; col++) stream.push_back({true, image[bank * LCDWIDTH + col]});
   }
   stream.push_back({false, 0x40});
   return stream;

@@ -27,8 +27,7 @@ Image image_of(std::initializer_list<std::string_view> rows) {
   Image image(static_cast<int>(rows.begin()->size()), static_cast<int>(rows.size()));
   int y = 0;
   for (auto row : rows) {
-    for (int x = 0; x < image.width; x++)
-      image.set(x, y, row[static_cast<size_t>(x)] == '#');
+    for (int x = 0; x < image.width; x++) image.set(x, y, row[static_cast<size_t>(x)] == '#');
     y++;
   }
   return image;
@@ -38,8 +37,7 @@ Image image_of(std::initializer_list<std::string_view> rows) {
 std::string picture_of(const Image &image) {
   std::string out;
   for (int y = 0; y < image.height; y++) {
-    for (int x = 0; x < image.width; x++)
-      out += image.at(x, y) ? '#' : '.';
+    for (int x = 0; x < image.width; x++) out += image.at(x, y) ? '#' : '.';
     out += '\n';
   }
   return out;
@@ -69,8 +67,7 @@ std::string encode_png(int width, int height, png_uint_32 format, const std::vec
 // The image as a grey PNG: ink black, the rest white.
 std::string encode_png(const Image &image) {
   std::vector<uint8_t> grey;
-  for (bool ink : image.ink)
-    grey.push_back(ink ? 0 : 255);
+  for (bool ink : image.ink) grey.push_back(ink ? 0 : 255);
   return encode_png(image.width, image.height, PNG_FORMAT_GRAY, grey);
 }
 
@@ -152,8 +149,7 @@ TEST(DecodeImage, PngInkIsOpaqueAndDarkerThanTheThreshold) {
       {"black, transparent", 0, 0, 0, 0, false},
   };
   std::vector<uint8_t> rgba;
-  for (const auto &p : pixels)
-    rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
+  for (const auto &p : pixels) rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
   const std::string png = encode_png(static_cast<int>(std::size(pixels)), 1, PNG_FORMAT_RGBA, rgba);
 
   std::string error;
@@ -205,8 +201,7 @@ class ImageToolTest : public testing::Test {
   // Runs img2bitmap with the arguments (each quoted), capturing both outputs.
   Run run(const std::vector<std::string> &args) const {
     std::string command = "'" IMG2BITMAP_PATH "'";
-    for (const auto &a : args)
-      command += " '" + a + "'";
+    for (const auto &a : args) command += " '" + a + "'";
     command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "'";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(path("stdout")), read(path("stderr"))};

@@ -19,9 +19,7 @@ constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A cursor over the bytes of a PBM file. Comments run from '#' to the end of
 // the line and may stand wherever white space may.
@@ -34,8 +32,7 @@ class PbmReader {
       if (is_space(bytes_[pos_])) {
         pos_++;
       } else if (bytes_[pos_] == '#') {
-        while (pos_ < bytes_.size() && bytes_[pos_] != '\n')
-          pos_++;
+        while (pos_ < bytes_.size() && bytes_[pos_] != '\n') pos_++;
       } else {
         break;
       }
@@ -205,12 +202,10 @@ std::optional<Image> load_image(const std::string &path, std::string &error, Png
 
 std::string encode_pbm_plain(const Image &image, const std::vector<std::string> &comments) {
   std::string out = "P1\n";
-  for (const auto &line : comments)
-    out += "# " + line + "\n";
+  for (const auto &line : comments) out += "# " + line + "\n";
   out += std::to_string(image.width) + " " + std::to_string(image.height) + "\n";
   for (int y = 0; y < image.height; y++) {
-    for (int x = 0; x < image.width; x++)
-      out += image.at(x, y) ? '1' : '0';
+    for (int x = 0; x < image.width; x++) out += image.at(x, y) ? '1' : '0';
     out += '\n';
   }
   return out;
@@ -259,8 +254,7 @@ std::string format_table(std::string_view name, const Image &image, const TableF
   const int label_width = static_cast<int>(std::to_string(std::max(image.height - 1, 0)).size());
 
   std::string out;
-  for (const auto &line : format.comments)
-    out += "// " + line + "\n";
+  for (const auto &line : format.comments) out += "// " + line + "\n";
   out += "const uint8_t " + std::string(name) + "[" +
          (format.sized ? std::to_string(bytes.size()) : std::string()) + "] = {\n";
   for (int bank = 0; bank * 8 < image.height; bank++) {
@@ -274,8 +268,7 @@ std::string format_table(std::string_view name, const Image &image, const TableF
       std::string label = std::to_string(y);
       label.insert(0, static_cast<size_t>(label_width) - label.size(), ' ');
       out += "    /* " + label + " ";
-      for (int x = 0; x < image.width; x++)
-        out += image.at(x, y) ? '1' : '0';
+      for (int x = 0; x < image.width; x++) out += image.at(x, y) ? '1' : '0';
       out += " */\n";
     }
     for (int x = 0; x < image.width; x += kBytesPerLine) {
@@ -302,14 +295,11 @@ std::optional<Table> parse_table(std::string_view source, std::string &error) {
        type = source.find("uint8_t", type + 1)) {
     size_t p = type + 7;
     if (p >= source.size() || !is_space(source[p])) continue;
-    while (p < source.size() && is_space(source[p]))
-      p++;
+    while (p < source.size() && is_space(source[p])) p++;
     const size_t name_start = p;
-    while (p < source.size() && is_name_char(source[p]))
-      p++;
+    while (p < source.size() && is_name_char(source[p])) p++;
     const size_t name_end = p;
-    while (p < source.size() && is_space(source[p]))
-      p++;
+    while (p < source.size() && is_space(source[p])) p++;
     if (name_end > name_start && p < source.size() && source[p] == '[') {
       table.name = std::string(source.substr(name_start, name_end - name_start));
       pos = p;
@@ -350,8 +340,7 @@ std::optional<Table> parse_table(std::string_view source, std::string &error) {
       if (end == std::string_view::npos) break;
       pos = end + 2;
     } else if (source.substr(pos, 2) == "//") {
-      while (pos < source.size() && source[pos] != '\n')
-        pos++;
+      while (pos < source.size() && source[pos] != '\n') pos++;
     } else if (source[pos] == ',') {
       const std::string before = token;
       if (!take_token()) return std::nullopt;
@@ -374,8 +363,7 @@ std::optional<Table> parse_table(std::string_view source, std::string &error) {
   }
 
   // "}; // W x H"
-  while (pos < source.size() && is_space(source[pos]) && source[pos] != '\n')
-    pos++;
+  while (pos < source.size() && is_space(source[pos]) && source[pos] != '\n') pos++;
   if (pos < source.size() && source[pos] == ';') pos++;
   const size_t line_end = std::min(source.find('\n', pos), source.size());
   const std::string rest(source.substr(pos, line_end - pos));
@@ -406,8 +394,7 @@ std::string identifier_from_path(std::string_view path) {
   const size_t dot = base.find_last_of('.');
   if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
   std::string name;
-  for (char c : base)
-    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (char c : base) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   if (name.empty()) return "bitmap";
   if (is_digit(name[0])) name.insert(0, "_");
   return name;
