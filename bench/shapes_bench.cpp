@@ -6,13 +6,6 @@
 
 #include "PCD8544.h"
 
-// Drawing never reaches the pins, but the driver's link routines need the
-// two GPIO calls to be resolved.
-extern "C" {
-void pinMode(int, int) {}
-void digitalWrite(int, int) {}
-}
-
 namespace {
 
 // 84 + 48 lines from the bottom-left corner to every pixel of the top and
