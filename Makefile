@@ -1,23 +1,36 @@
 # Thin front over the CMake presets.
-#   make run    build and run the status program (emulated panel without GPIO hardware)
-#   make test   build and run every test
+#   make run         build and run the status program (emulated panel without GPIO hardware)
+#   make test        build and run every test
+#   make install     install the build (PREFIX=/usr/local by default; DESTDIR is honoured)
+#   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
+#   make packages    Debian packages for arm64 and armhf, in build/packages
 # In CI (CI=true) warnings are errors.
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CROSS ?= arm64 armhf
 
-.PHONY: all build run test sanitize format format-check deps clean
+.PHONY: all build run test sanitize install test-cross packages format format-check deps \
+	deps-cross clean
 
 all: build
+
+# Configures a preset, quietly but for CMake's warnings and the GPIO backend
+# it chose (on standard error, so that `make run | ...` sees only the program).
+define configure
+	@mkdir -p build
+	@cmake --preset $(1) >build/configure-$(1).log
+	@sed -n 's/^-- \(GPIO backend: .*\)/\1/p' build/configure-$(1).log >&2
+endef
 
 deps:
 	@tools/deps.sh
 
 build: deps
-	@cmake --preset $(PRESET) >/dev/null
+	$(call configure,$(PRESET))
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: deps
-	@cmake --preset $(PRESET) >/dev/null
+	$(call configure,$(PRESET))
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi
 	@build/$(PRESET)/app/pcd8544_rpi
 
@@ -26,6 +39,31 @@ test: build
 
 sanitize:
 	@$(MAKE) --no-print-directory test PRESET=sanitize
+
+install: build
+	@cmake --install build/$(PRESET) $(if $(PREFIX),--prefix $(PREFIX))
+
+deps-cross:
+	@tools/deps.sh --cross
+
+test-cross: deps-cross
+	@set -e; for arch in $(CROSS); do \
+	  echo "== cross-$$arch"; \
+	  cmake --preset cross-$$arch >/dev/null; \
+	  cmake --build --preset cross-$$arch -j $(JOBS); \
+	  ctest --preset cross-$$arch; \
+	done
+
+packages: deps-cross
+	@set -e; for arch in $(CROSS); do \
+	  cmake --preset cross-$$arch >/dev/null; \
+	  cmake --build --preset cross-$$arch -j $(JOBS); \
+	  (cd build/cross-$$arch && cpack -G DEB -B ../packages >/dev/null); \
+	done; \
+	rm -rf build/packages/_CPack_Packages; \
+	for deb in build/packages/*.deb; do \
+	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
+	done
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -265,11 +265,19 @@ int pcd8544_gpiod_setup(const char *dev_dir) {
     return -1;
   }
   std::vector<std::pair<unsigned long, std::string>> devices;
+  errno = 0;
   while (const dirent *entry = readdir(dir)) {
     unsigned long number;
     if (chip_number(entry->d_name, &number)) devices.emplace_back(number, entry->d_name);
   }
+  const int listing_error = errno;
   closedir(dir);
+  if (listing_error != 0) {
+    report("cannot look for the " + wanted + ": cannot list " + dev_dir + ": " +
+           strerror(listing_error));
+    errno = listing_error;
+    return -1;
+  }
   std::sort(devices.begin(), devices.end());
 
   std::vector<std::string> other_chips, failures, denied;

@@ -3,8 +3,27 @@
 # installs what is missing; otherwise it names the one command that would.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libgpiod-dev)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)
+
+# Cross builds for the Pi: the compilers, qemu-user for the tests, GoogleTest's
+# sources, and the target's libraries through multiarch.
+if [ "${1:-}" = "--cross" ]; then
+  packages=(cmake make pkg-config g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+            googletest)
+  for arch in arm64 armhf; do
+    packages+=("libpng-dev:$arch" "libgpiod-dev:$arch")
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      if [ "$(id -u)" -ne 0 ]; then
+        echo "Cross builds need the $arch architecture: sudo dpkg --add-architecture $arch" >&2
+        exit 1
+      fi
+      echo "Adding the $arch architecture" >&2
+      dpkg --add-architecture "$arch"
+    fi
+  done
+fi
 
 missing=()
 for p in "${packages[@]}"; do
