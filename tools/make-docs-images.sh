@@ -8,7 +8,7 @@ preset=${PRESET:-default}
 build=build/$preset
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j 8 --target fontsheet
+cmake --build --preset "$preset" -j 8 --target example_fontsheet
 mkdir -p docs
 
 emulate() {
