@@ -66,7 +66,17 @@ int32_t leading_integer(const char *text, size_t len) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
-void draw_status_screen() {}
+// The status screen, top to bottom: greeting (rows 1-8, exactly 14 cells),
+// rule (row 10), CPU line (rows 21-28), temperature line (from row 30; a
+// 15th character wraps to rows 38-45).
+const char greeting[] = "Hello Vintrel!";
+
+void draw_status_screen() {
+  LCDdrawstring(0, 1, greeting);
+  LCDdrawline(0, 10, 83, 10, 1);
+  LCDdrawstring(0, 21, cpu_line);
+  LCDdrawstring(0, 30, temp_line);
+}
 
 }  // namespace
 

@@ -100,7 +100,8 @@ static void spin(uint32_t n) {
 }
 
 void _delay_ms(uint32_t count) {
-  for (uint32_t unit = 0; unit < count; unit++) spin(DECREMENTS_PER_DELAY_UNIT);
+  for (uint32_t unit = 0; unit < count; unit++)
+    spin(DECREMENTS_PER_DELAY_UNIT);
 }
 
 // ---- Display link ---------------------------------------------------------
@@ -198,7 +199,8 @@ void LCDdisplay(void) {
   for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
     LCDcommand(PCD8544_SETYADDR | bank);
     LCDcommand(PCD8544_SETXADDR | 0);
-    for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
+    for (uint8_t col = 0; col < LCDWIDTH; col++)
+      LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
   }
   LCDcommand(PCD8544_SETYADDR);
 }
@@ -253,15 +255,232 @@ void LCDclear(void) {
 
 // ---- Text -----------------------------------------------------------------
 
-// (text drawing comes here)
+// The font: 255 glyphs of 5 column bytes for the codes 0-254, generated from
+// the pictures in font.txt. Byte i of a glyph is its column i; bit j is row j
+// of the cell, bit 0 on top, the same banded layout as the frame buffer.
+#include "font.inc"
+
+#define FONT_GLYPHS 255
+#define GLYPH_COLUMNS 5
+// A character cell: the glyph's 5 columns and one column of background that
+// keeps neighbouring characters apart, 8 rows, one bank high.
+#define CELL_WIDTH 6
+#define CELL_HEIGHT 8
+// The last column at which a whole cell still fits on the panel (78).
+#define LAST_CELL_COLUMN (LCDWIDTH - CELL_WIDTH)
+
+void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c) {
+  if (y >= LCDHEIGHT) return;
+  // In int, not in 8 bits: a cell at column 251 must not wrap round to 0.
+  if (x + GLYPH_COLUMNS >= LCDWIDTH) return;
+
+  const uint8_t background = !textcolor;
+  for (uint8_t i = 0; i < GLYPH_COLUMNS; i++) {
+    // Code 255 has no glyph: its cell is drawn blank, like the no-break space
+    // that code page 437 puts there, and nothing past the table is read.
+    const uint8_t column = c < FONT_GLYPHS ? font[c * GLYPH_COLUMNS + i] : 0;
+    for (uint8_t j = 0; j < CELL_HEIGHT; j++)
+      my_setpixel(static_cast<uint8_t>(x + i), static_cast<uint8_t>(y + j),
+                  (column >> j) & 1u ? textcolor : background);
+  }
+  for (uint8_t j = 0; j < CELL_HEIGHT; j++)
+    my_setpixel(static_cast<uint8_t>(x + GLYPH_COLUMNS), static_cast<uint8_t>(y + j), background);
+
+  updateBoundingBox(x, y, static_cast<uint8_t>(x + GLYPH_COLUMNS),
+                    static_cast<uint8_t>(y + CELL_HEIGHT));
+}
+
+// The cursor is not held to the panel: it wraps in 8 bits, and a character
+// met while it is off the panel is dropped by LCDdrawchar() but still moves
+// it on. Only the line wrap and the return to row 0 bring it back.
+void LCDwrite(uint8_t c) {
+  if (c == '\n') {
+    cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT * textsize);
+    cursor_x = 0;
+  } else if (c == '\r') {
+    // Carriage return: the newline that follows it already returns to column 0.
+  } else {
+    LCDdrawchar(cursor_x, cursor_y, c);
+    cursor_x = static_cast<uint8_t>(cursor_x + CELL_WIDTH * textsize);
+    if (cursor_x > LAST_CELL_COLUMN) {
+      cursor_x = 0;
+      cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT);
+    }
+    if (cursor_y >= LCDHEIGHT) cursor_y = 0;
+  }
+}
+
+void LCDdrawstring(uint8_t x, uint8_t y, const char *s) {
+  cursor_x = x;
+  cursor_y = y;
+  for (; *s; s++)
+    LCDwrite(static_cast<uint8_t>(*s));
+}
+
+// On AVR this read its string from program memory; here all memory is one.
+void LCDdrawstring_P(uint8_t x, uint8_t y, const char *s) {
+  LCDdrawstring(x, y, s);
+}
+
+void LCDsetCursor(uint8_t x, uint8_t y) {
+  cursor_x = x;
+  cursor_y = y;
+}
 
 // ---- Lines and rectangles -------------------------------------------------
 
-// (lines and rectangles come here)
+// Shapes compute their coordinates in int, below 0 and past 255; the pixel
+// writer takes them reduced modulo 256, so a shape that runs off the left or
+// top edge wraps to large values and is clipped like one that runs off the
+// right or bottom edge.
+static void plot_wrapped(int x, int y, uint8_t color) {
+  my_setpixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
+}
+
+static void swap_bytes(uint8_t &a, uint8_t &b) {
+  const uint8_t t = a;
+  a = b;
+  b = t;
+}
+
+// Bresenham's walk along the longer axis, always towards larger values, so a
+// line and its reverse are the same pixels. The error term is 16 bits wide:
+// with 8 bits it would leave -128..127 for runs above 128, which only lines
+// with an endpoint off the panel have, and bend them; up to a run of 128 the
+// two widths draw the same pixels.
+void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) {
+  const int rise = y1 > y0 ? y1 - y0 : y0 - y1;
+  const int run = x1 > x0 ? x1 - x0 : x0 - x1;
+  const bool steep = rise > run;
+  if (steep) {
+    swap_bytes(x0, y0);
+    swap_bytes(x1, y1);
+  }
+  if (x0 > x1) {
+    swap_bytes(x0, x1);
+    swap_bytes(y0, y1);
+  }
+  updateBoundingBox(x0, y0, x1, y1);
+
+  const int16_t dx = static_cast<int16_t>(x1 - x0);
+  const int16_t dy = static_cast<int16_t>(y1 > y0 ? y1 - y0 : y0 - y1);
+  int16_t err = static_cast<int16_t>(dx / 2);
+  const int ystep = y0 < y1 ? 1 : -1;
+  int y = y0;
+
+  // x counts in int so that a line ending at 255 stops after that column.
+  for (int x = x0; x <= x1; x++) {
+    if (steep)
+      plot_wrapped(y, x, color);
+    else
+      plot_wrapped(x, y, color);
+    err = static_cast<int16_t>(err - dy);
+    if (err < 0) {
+      y += ystep;
+      err = static_cast<int16_t>(err + dx);
+    }
+  }
+}
+
+// Both rectangles walk every pixel through the pixel writer, on the panel or
+// not; the report's right and bottom lie one past the last column and row.
+void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  if (w > 0 && h > 0) {
+    const int right = x + w - 1;
+    const int bottom = y + h - 1;
+    for (int i = x; i <= right; i++) {
+      plot_wrapped(i, y, color);
+      plot_wrapped(i, bottom, color);
+    }
+    for (int j = y; j <= bottom; j++) {
+      plot_wrapped(x, j, color);
+      plot_wrapped(right, j, color);
+    }
+  }
+  updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
+}
+
+void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  for (int i = x; i < x + w; i++) {
+    for (int j = y; j < y + h; j++) plot_wrapped(i, j, color);
+  }
+  updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
+}
 
 // ---- Circles --------------------------------------------------------------
 
-// (circles come here)
+// The midpoint walk over one octant, from the top of the circle (0, r)
+// towards the diagonal: x is the column offset, y the row offset, f the
+// decision value with its increments fx and fy. All 16 bits wide: with 8
+// bits f leaves -128..127 above radius 76 and the figure stops being a
+// circle; up to 76 the two widths draw the same pixels.
+struct circle_walk {
+  int16_t x, y, f, fx, fy;
+};
+
+// Reports the circle's square, then sets the walk at the top of the circle.
+static circle_walk circle_begin(uint8_t x0, uint8_t y0, uint8_t r) {
+  updateBoundingBox(static_cast<uint8_t>(x0 - r), static_cast<uint8_t>(y0 - r),
+                    static_cast<uint8_t>(x0 + r), static_cast<uint8_t>(y0 + r));
+  return {0, static_cast<int16_t>(r), static_cast<int16_t>(1 - r), 1, static_cast<int16_t>(-2 * r)};
+}
+
+// One column step; the row steps in as well when f is not negative.
+static void circle_step(circle_walk &c) {
+  if (c.f >= 0) {
+    c.y--;
+    c.fy = static_cast<int16_t>(c.fy + 2);
+    c.f = static_cast<int16_t>(c.f + c.fy);
+  }
+  c.x++;
+  c.fx = static_cast<int16_t>(c.fx + 2);
+  c.f = static_cast<int16_t>(c.f + c.fx);
+}
+
+void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
+  circle_walk c = circle_begin(x0, y0, r);
+
+  plot_wrapped(x0, y0 + r, color);
+  plot_wrapped(x0, y0 - r, color);
+  plot_wrapped(x0 + r, y0, color);
+  plot_wrapped(x0 - r, y0, color);
+
+  while (c.x < c.y) {
+    circle_step(c);
+    plot_wrapped(x0 + c.x, y0 + c.y, color);
+    plot_wrapped(x0 - c.x, y0 + c.y, color);
+    plot_wrapped(x0 + c.x, y0 - c.y, color);
+    plot_wrapped(x0 - c.x, y0 - c.y, color);
+    plot_wrapped(x0 + c.y, y0 + c.x, color);
+    plot_wrapped(x0 - c.y, y0 + c.x, color);
+    plot_wrapped(x0 + c.y, y0 - c.x, color);
+    plot_wrapped(x0 - c.y, y0 - c.x, color);
+  }
+}
+
+// The two columns x0 + dx and x0 - dx from row y0 - dy down to y0 + dy, row
+// by row, right column first.
+static void fill_span_pair(uint8_t x0, uint8_t y0, int dx, int dy, uint8_t color) {
+  for (int row = y0 - dy; row <= y0 + dy; row++) {
+    plot_wrapped(x0 + dx, row, color);
+    plot_wrapped(x0 - dx, row, color);
+  }
+}
+
+// The disc as vertical spans between the outline's mirrored points. Spans
+// overlap from step to step; every write has the same colour, so the
+// overlaps change nothing.
+void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
+  circle_walk c = circle_begin(x0, y0, r);
+
+  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped(x0, row, color);
+
+  while (c.x < c.y) {
+    circle_step(c);
+    fill_span_pair(x0, y0, c.x, c.y, color);
+    fill_span_pair(x0, y0, c.y, c.x, color);
+  }
+}
 
 // ---- Bitmaps and logo -----------------------------------------------------
 
@@ -281,9 +500,13 @@ void pcd8544_probe_set_text_state(pcd8544_text_state s) {
   textcolor = s.textcolor;
 }
 
-pcd8544_pins pcd8544_probe_get_pins(void) { return {_sclk, _din, _dc, _cs, _rst}; }
+pcd8544_pins pcd8544_probe_get_pins(void) {
+  return {_sclk, _din, _dc, _cs, _rst};
+}
 
-void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x, y, color); }
+void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+  my_setpixel(x, y, color);
+}
 
 void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);

@@ -99,7 +99,11 @@ void LCDclear(void);
 /* Draws the opaque 6 x 8 cell of code c with its top-left pixel at (x, y).
  * A cell that would cross the right edge (x > 78) or that starts below the
  * panel (y > 47) is not drawn at all; one starting at rows 41-47 is clipped.
- * Code 255 has no glyph in the font and draws a blank cell. */
+ * Every pixel of the cell is written: ink in the text colour, the rest and
+ * the sixth column in background, so the cell replaces what lay under it.
+ * The font follows code page 437 (from 178 on, each code shows the glyph of
+ * the next code up, leaving out the dark shade). Code 255 has no glyph in
+ * the font and draws a blank cell, like code page 437's no-break space. */
 void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c);
 
 /* Draws c at the text cursor and advances it (6 columns; after column 78 to
@@ -119,21 +123,63 @@ void LCDsetCursor(uint8_t x, uint8_t y);
 
 /* ---- Lines and rectangles ------------------------------------------------ */
 
-/* Draws the line from (x0, y0) to (x1, y1), both endpoints included. */
+/*
+ * Draws the line from (x0, y0) to (x1, y1), both endpoints included, with
+ * Bresenham's walk along the longer axis (a 45-degree line counts as flat).
+ * The walk always runs towards the larger coordinate, so a line and its
+ * reverse are the same pixels. Every column (or row) from one end to the
+ * other is visited, on the panel or not: a line to column 255 visits every
+ * column up to 255. Reports the two endpoints, ordered along the walk and,
+ * for a steep line, with x and y exchanged.
+ *
+ * The working values are 16 bits wide, so the result is the true Bresenham
+ * line for every pair of endpoints, on the panel and beyond it: also for
+ * runs above 128 columns (only possible with an endpoint off the panel),
+ * where an 8-bit error term would overflow and bend the line. For runs up to
+ * 128 the pixels are the same as with 8-bit working values.
+ */
 void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color);
 
-/* Draws the outline of the w x h rectangle whose top-left pixel is (x, y). */
+/*
+ * Draws the outline of the w x h rectangle whose top-left pixel is (x, y):
+ * rows y and y + h - 1 across columns x to x + w - 1, then columns x and
+ * x + w - 1 down rows y to y + h - 1. w = 1 or h = 1 gives a single line of
+ * pixels. With w = 0 or h = 0 nothing is drawn, as for LCDfillrect(); the
+ * extent is reported all the same: x, y, x + w, y + h (modulo 256).
+ * Coordinates past 255 wrap to the left or top edge.
+ */
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 
-/* Fills the w x h rectangle whose top-left pixel is (x, y). */
+/*
+ * Fills the w x h rectangle whose top-left pixel is (x, y), column by column;
+ * w = 0 or h = 0 draws nothing. Reports x, y, x + w, y + h (modulo 256).
+ * Coordinates past 255 wrap to the left or top edge.
+ */
 void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 
 /* ---- Circles ------------------------------------------------------------- */
 
-/* Draws the outline of the circle of radius r around (x0, y0). */
+/*
+ * Draws the outline of the circle of radius r around (x0, y0), traced with
+ * the integer midpoint step; the centre itself is not drawn for r > 0, and
+ * r = 0 draws the one pixel (x0, y0). Reports x0 - r, y0 - r, x0 + r, y0 + r
+ * (modulo 256) before drawing. A circle crossing any edge is clipped there;
+ * coordinates below 0 or past 255 wrap, as everywhere.
+ *
+ * The working values are 16 bits wide, so the result is the true midpoint
+ * circle for every radius, on the panel and beyond it: also above radius 76,
+ * where 8-bit decision values would overflow and break the figure (from
+ * radius 128 on they would leave only the four axis pixels). For radii up to
+ * 76 the pixels are the same as with 8-bit working values.
+ */
 void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 
-/* Draws the filled circle of radius r around (x0, y0). */
+/*
+ * Draws the filled circle of radius r around (x0, y0): in every column, the
+ * rows from the outline's topmost to its bottommost pixel, drawn as vertical
+ * spans. Same report, clipping and 16-bit working values as LCDdrawcircle(),
+ * so the disc is exact for every radius.
+ */
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 
 /* ---- Bitmaps and logo ---------------------------------------------------- */

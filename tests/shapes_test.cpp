@@ -1,0 +1,78 @@
+// What every shape shares: colour 0 clears exactly what colour 1 sets, any
+// other colour acts as 1, and each call makes one extent report, before its
+// first pixel (line, circles) or after its last (rectangles).
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+
+namespace pcd8544::test {
+namespace {
+
+struct ShapeCase {
+  const char *name;
+  std::function<void(uint8_t color)> draw;
+  bool reports_first;
+};
+
+const std::vector<ShapeCase> &shape_cases() {
+  static const std::vector<ShapeCase> cases = {
+      {"line", [](uint8_t c) { LCDdrawline(3, 40, 70, 2, c); }, true},
+      {"wrapping line", [](uint8_t c) { LCDdrawline(250, 20, 10, 30, c); }, true},
+      {"outline", [](uint8_t c) { LCDdrawrect(5, 5, 30, 20, c); }, false},
+      {"wrapping outline", [](uint8_t c) { LCDdrawrect(250, 40, 20, 30, c); }, false},
+      {"fill", [](uint8_t c) { LCDfillrect(10, 10, 20, 30, c); }, false},
+      {"circle", [](uint8_t c) { LCDdrawcircle(41, 23, 20, c); }, true},
+      {"clipped circle", [](uint8_t c) { LCDdrawcircle(2, 2, 12, c); }, true},
+      {"disc", [](uint8_t c) { LCDfillcircle(41, 23, 20, c); }, true},
+      {"clipped disc", [](uint8_t c) { LCDfillcircle(80, 45, 9, c); }, true},
+  };
+  return cases;
+}
+
+class ShapesTest : public DriverTest {};
+
+TEST_F(ShapesTest, ColourZeroClearsExactlyWhatOtherColoursSet) {
+  for (const auto &shape : shape_cases()) {
+    SCOPED_TRACE(shape.name);
+    fill_buffer(0);
+    shape.draw(1);
+    const std::string set = buffer_picture();
+    ASSERT_NE(set.find('#'), std::string::npos);
+
+    for (uint8_t colour : {2, 0x80, 255}) {
+      fill_buffer(0);
+      shape.draw(colour);
+      EXPECT_EQ(buffer_picture(), set) << "colour " << int(colour);
+    }
+
+    fill_buffer(0xFF);
+    shape.draw(0);
+    std::string cleared = set;
+    for (char &ch : cleared) ch = ch == '#' ? '.' : ch == '.' ? '#' : ch;
+    EXPECT_EQ(buffer_picture(), cleared);
+  }
+}
+
+// The probe's two hooks, writing into one trace: 'E' for an extent report,
+// 'p' for a pixel write.
+std::string trace;
+void trace_extent(uint8_t, uint8_t, uint8_t, uint8_t) { trace += 'E'; }
+void trace_pixel(uint8_t, uint8_t, uint8_t) { trace += 'p'; }
+
+TEST_F(ShapesTest, OneExtentReportPerCallOnTheRightSideOfThePixels) {
+  pcd8544_probe_on_extent = &trace_extent;
+  pcd8544_probe_on_setpixel = &trace_pixel;
+  for (const auto &shape : shape_cases()) {
+    trace.clear();
+    shape.draw(1);
+    ASSERT_GT(trace.size(), 1u) << shape.name;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), 'E'), 1) << shape.name;
+    EXPECT_EQ(shape.reports_first ? trace.front() : trace.back(), 'E') << shape.name;
+  }
+}
+
+}  // namespace
+}  // namespace pcd8544::test
