@@ -167,7 +167,7 @@ std::string render_unicode(const Controller &panel);
 
 // Writes the glass as a PNG of 84 x 48 cells of scale x scale pixels (scale
 // 1-64), in the colours of a green-backlit panel: dark pixels grey-blue, with
-// a thin seam of backlight between them from scale 4 up. Returns false and
+// a thin lighter seam between them from scale 4 up. Returns false and
 // fills *error with one line on failure.
 bool write_png(const Controller &panel, const std::string &path, int scale = 4,
                std::string *error = nullptr);

@@ -469,9 +469,11 @@ TEST_F(PanelTest, WritesThePanelAsPng) {
   EXPECT_EQ(image->height, kHeight * 4);
   const auto dark = image->at(1, 1), light = image->at(5, 1);
   EXPECT_LT(image->brightness(1, 1), image->brightness(5, 1) / 2);
-  EXPECT_GT(light[1], light[2]);      // a green backlight
-  EXPECT_GE(dark[2], dark[0]);        // dark pixels grey-blue
-  EXPECT_EQ(image->at(3, 3), light);  // the seam between segments
+  EXPECT_GT(light[1], light[2]);  // a green backlight
+  EXPECT_GE(dark[2], dark[0]);    // dark pixels grey-blue
+  // The seam between segments, lighter than the pixel.
+  EXPECT_GT(image->brightness(3, 3), image->brightness(1, 1));
+  EXPECT_LT(image->brightness(3, 3), image->brightness(5, 1));
 }
 
 TEST_F(PanelTest, WritesFramesAsASheet) {
