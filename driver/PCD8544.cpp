@@ -100,8 +100,7 @@ static void spin(uint32_t n) {
 }
 
 void _delay_ms(uint32_t count) {
-  for (uint32_t unit = 0; unit < count; unit++)
-    spin(DECREMENTS_PER_DELAY_UNIT);
+  for (uint32_t unit = 0; unit < count; unit++) spin(DECREMENTS_PER_DELAY_UNIT);
 }
 
 // ---- Display link ---------------------------------------------------------
@@ -199,8 +198,7 @@ void LCDdisplay(void) {
   for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
     LCDcommand(PCD8544_SETYADDR | bank);
     LCDcommand(PCD8544_SETXADDR | 0);
-    for (uint8_t col = 0; col < LCDWIDTH; col++)
-      LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
+    for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
   }
   LCDcommand(PCD8544_SETYADDR);
 }
@@ -313,14 +311,11 @@ void LCDwrite(uint8_t c) {
 void LCDdrawstring(uint8_t x, uint8_t y, const char *s) {
   cursor_x = x;
   cursor_y = y;
-  for (; *s; s++)
-    LCDwrite(static_cast<uint8_t>(*s));
+  for (; *s; s++) LCDwrite(static_cast<uint8_t>(*s));
 }
 
 // On AVR this read its string from program memory; here all memory is one.
-void LCDdrawstring_P(uint8_t x, uint8_t y, const char *s) {
-  LCDdrawstring(x, y, s);
-}
+void LCDdrawstring_P(uint8_t x, uint8_t y, const char *s) { LCDdrawstring(x, y, s); }
 
 void LCDsetCursor(uint8_t x, uint8_t y) {
   cursor_x = x;
@@ -525,13 +520,9 @@ void pcd8544_probe_set_text_state(pcd8544_text_state s) {
   textcolor = s.textcolor;
 }
 
-pcd8544_pins pcd8544_probe_get_pins(void) {
-  return {_sclk, _din, _dc, _cs, _rst};
-}
+pcd8544_pins pcd8544_probe_get_pins(void) { return {_sclk, _din, _dc, _cs, _rst}; }
 
-void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) {
-  my_setpixel(x, y, color);
-}
+void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x, y, color); }
 
 void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);

@@ -39,9 +39,7 @@ constexpr uint8_t kSetVop = 0x80;  // 1 Vop6..Vop0, H = 1
 constexpr int kLastX = kWidth - 1;
 constexpr int kLastY = kBanks - 1;
 
-int index_of(Line line) {
-  return static_cast<int>(line);
-}
+int index_of(Line line) { return static_cast<int>(line); }
 
 // Power-on content of the display memory. The datasheet leaves it undefined;
 // a fixed xorshift sequence makes it look like noise on the glass while
@@ -92,9 +90,7 @@ Controller::Controller() : memory_(power_on_noise()) {
   reset_state();
 }
 
-bool Controller::line(Line line) const {
-  return level_[index_of(line)];
-}
+bool Controller::line(Line line) const { return level_[index_of(line)]; }
 
 void Controller::set_line(Line line, bool level) {
   const int i = index_of(line);

@@ -33,10 +33,17 @@ enum class Line : uint8_t {
 // Display control D E.
 enum class DisplayMode : uint8_t { kBlank, kNormal, kAllOn, kInverse };
 
+// Faults a real panel would not report, each recorded as it happens, with
+// two rules of the model's own where the datasheet is silent:
+// - kNoReset is recorded once, for the first byte before the first reset;
+//   the bytes are decoded all the same, from the reset state.
+// - An out-of-range Set X or Set Y is held as sent. A data byte written at
+//   such an address is lost (one more fault), and the address then advances
+//   as from the last column or bank, which brings it back onto the panel.
 enum class FaultKind : uint8_t {
   kNoReset,              // a byte arrived before any reset pulse
   kByteCutShort,         // SCE rose or RES fell with 1-7 bits of a byte shifted in
-  kReservedInstruction,  // a command the datasheet reserves in the current set
+  kReservedInstruction,  // a command reserved or undefined in the current set; no effect
   kXOutOfRange,          // Set X address above 83, or data written there
   kYOutOfRange,          // Set Y address above 5, or data written there
 };
@@ -56,7 +63,7 @@ struct ReceivedByte {
 };
 
 struct Counters {
-  uint64_t rising_edges = 0;  // SCLK rising edges while SCE was low
+  uint64_t rising_edges = 0;  // SCLK rising edges while SCE was low (and RES high)
   uint64_t bytes = 0;         // whole bytes received
   uint64_t commands = 0;
   uint64_t data_bytes = 0;
@@ -77,7 +84,9 @@ class Controller {
   void set_line(Line line, bool level);
   bool line(Line line) const;
 
-  // Forces a line to a level, whatever set_line() asks, until released.
+  // Forces a line to a level, whatever set_line() asks, until released; the
+  // level takes effect at once, edges included. On release the line goes to
+  // the level set_line() last asked for.
   void inject_stuck(Line line, bool level);
   void release(Line line);
 
@@ -156,13 +165,16 @@ std::string render_ascii(const Controller &panel, char dark = '#', char light = 
 // for a terminal: 24 text rows of the picture plus the frame.
 std::string render_unicode(const Controller &panel);
 
-// Writes the glass as a PNG, scale pixels per panel pixel, in the colours of
-// a green-backlit panel. Returns false and fills *error on failure.
+// Writes the glass as a PNG of 84 x 48 cells of scale x scale pixels (scale
+// 1-64), in the colours of a green-backlit panel: dark pixels grey-blue, with
+// a thin lighter seam between them from scale 4 up. Returns false and
+// fills *error with one line on failure.
 bool write_png(const Controller &panel, const std::string &path, int scale = 4,
                std::string *error = nullptr);
 
 // Writes several glass snapshots as one PNG: a grid of the given number of
-// columns, filled row by row, the frames set apart by small gaps. Returns
+// columns, filled row by row, with a bezel-grey gap of 2 x scale pixels
+// around and between the frames. Returns
 // false and fills *error on failure (no frames, bad columns or scale, or the
 // file cannot be written).
 bool write_png_sheet(const std::vector<Glass> &frames, const std::string &path, int columns = 4,

@@ -19,6 +19,9 @@ struct Rgb {
 constexpr Rgb kBacklight{0x9C, 0xC8, 0x6A};
 constexpr Rgb kDarkPixel{0x2E, 0x3A, 0x4C};
 constexpr Rgb kBezel{0x30, 0x30, 0x30};
+// Between the segments of dark pixels, half way to the backlight.
+constexpr Rgb kSeam{(kBacklight.r + kDarkPixel.r) / 2, (kBacklight.g + kDarkPixel.g) / 2,
+                    (kBacklight.b + kDarkPixel.b) / 2};
 
 constexpr int kMaxScale = 64;
 
@@ -44,15 +47,15 @@ struct Canvas {
 };
 
 // Paints one glass with its top-left corner at (left, top). From scale 4 up,
-// a dark pixel keeps a one-pixel seam of backlight on its right and bottom,
-// as the gaps between the segments of a real panel show.
+// a dark pixel has a one-pixel seam on its right and bottom, lighter than the
+// pixel, as the gaps between the segments of a real panel show.
 void paint(Canvas &canvas, const Glass &glass, int left, int top, int scale) {
   const int seam = scale >= 4 ? 1 : 0;
   for (int y = 0; y < kHeight * scale; y++) {
     for (int x = 0; x < kWidth * scale; x++) {
       const bool dark = glass.dark[(y / scale) * kWidth + x / scale];
       const bool in_seam = x % scale >= scale - seam || y % scale >= scale - seam;
-      canvas.put(left + x, top + y, dark && !in_seam ? kDarkPixel : kBacklight);
+      canvas.put(left + x, top + y, !dark ? kBacklight : in_seam ? kSeam : kDarkPixel);
     }
   }
 }
@@ -89,8 +92,7 @@ Glass glass(const Controller &panel) {
   Glass g;
   g.lit = panel.glass_lit();
   for (int y = 0; y < kHeight; y++) {
-    for (int x = 0; x < kWidth; x++)
-      g.dark[y * kWidth + x] = panel.glass_pixel(x, y);
+    for (int x = 0; x < kWidth; x++) g.dark[y * kWidth + x] = panel.glass_pixel(x, y);
   }
   return g;
 }
@@ -99,8 +101,7 @@ std::string render_ascii(const Controller &panel, char dark, char light) {
   std::string text;
   text.reserve((kWidth + 1) * kHeight);
   for (int y = 0; y < kHeight; y++) {
-    for (int x = 0; x < kWidth; x++)
-      text += panel.glass_pixel(x, y) ? dark : light;
+    for (int x = 0; x < kWidth; x++) text += panel.glass_pixel(x, y) ? dark : light;
     text += '\n';
   }
   return text;
@@ -110,8 +111,7 @@ std::string render_unicode(const Controller &panel) {
   // Index: upper pixel dark + 2 * lower pixel dark.
   static const char *const kCells[4] = {" ", "\u2580", "\u2584", "\u2588"};
   std::string rule;
-  for (int x = 0; x < kWidth; x++)
-    rule += "\u2500";
+  for (int x = 0; x < kWidth; x++) rule += "\u2500";
 
   std::string text = "\u250C" + rule + "\u2510\n";
   for (int y = 0; y < kHeight; y += 2) {

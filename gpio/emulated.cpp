@@ -89,8 +89,7 @@ void notice(const std::string &line) {
 }
 
 void print_held(Backend &b) {
-  for (const auto &line : b.held)
-    print_notice(line);
+  for (const auto &line : b.held) print_notice(line);
   b.held.clear();
 }
 

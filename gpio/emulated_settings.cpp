@@ -193,9 +193,7 @@ std::optional<EmulatedSettings> read_settings(const char *(*lookup)(const char *
   return s;
 }
 
-bool is_frame_pattern(std::string_view path) {
-  return find_conversion(path).has_value();
-}
+bool is_frame_pattern(std::string_view path) { return find_conversion(path).has_value(); }
 
 std::string frame_path(std::string_view path, uint64_t frame) {
   const auto c = find_conversion(path);

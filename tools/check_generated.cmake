@@ -1,14 +1,22 @@
-# Regenerates a generated file into the build tree and compares it with the
-# committed copy. Run from the repository root:
-#   cmake -DGENERATOR=gen -DSOURCE=src -DCOMMITTED=file -DFRESH=build/file \
-#         -DUPDATE_TARGET=target -P check_generated.cmake
-# The generator is called as: GENERATOR SOURCE FRESH
-execute_process(COMMAND ${GENERATOR} ${SOURCE} ${FRESH} RESULT_VARIABLE result)
+# Regenerates a committed table into the build tree and compares the two byte
+# for byte. Run by ctest:
+#   cmake -DGENERATOR=... -DSOURCE=... -DCOMMITTED=... -DOUTPUT=... -DHINT=...
+#         -P check_generated.cmake
+foreach(var GENERATOR SOURCE COMMITTED OUTPUT HINT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_generated.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${GENERATOR} ${SOURCE} ${OUTPUT} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${GENERATOR} ${SOURCE} failed (${result})")
+  message(FATAL_ERROR "${GENERATOR} failed on ${SOURCE} (exit ${result})")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${COMMITTED} ${FRESH} RESULT_VARIABLE differ)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${COMMITTED}
+                RESULT_VARIABLE differ)
 if(NOT differ EQUAL 0)
-  message(FATAL_ERROR "${COMMITTED} is not what ${SOURCE} gives; regenerate it "
-                      "(cmake --build build/default --target ${UPDATE_TARGET}) and commit both")
+  message(FATAL_ERROR "${COMMITTED} is out of date with ${SOURCE}.\n"
+                      "Regenerate it with: ${HINT}\n"
+                      "(fresh output for comparison: ${OUTPUT})")
 endif()

@@ -87,8 +87,7 @@ std::vector<Glyph> parse(std::istream &in) {
                                      " rows"};
       if (line.size() != kColumns || line.find_first_not_of("#.") != std::string::npos)
         throw FontError{line_no, "row " + std::to_string(row) + " of glyph " +
-                                     std::to_string(code) + " must be " +
-                                     std::to_string(kColumns) +
+                                     std::to_string(code) + " must be " + std::to_string(kColumns) +
                                      " characters of '#' (ink) or '.' (background), found \"" +
                                      line + "\""};
       for (int col = 0; col < kColumns; col++)
@@ -98,9 +97,11 @@ std::vector<Glyph> parse(std::istream &in) {
     glyphs.push_back(glyph);
   }
   if (static_cast<int>(glyphs.size()) != kGlyphs)
-    throw FontError{line_no, "found " + std::to_string(glyphs.size()) + " glyphs, expected " +
-                                 std::to_string(kGlyphs) + " (codes 0-" +
-                                 std::to_string(kGlyphs - 1) + ")"};
+    throw FontError{
+        line_no > 0 ? line_no : 1,
+        (glyphs.empty() ? std::string("the font has no glyphs")
+                        : "the font ends after code " + std::to_string(glyphs.size() - 1)) +
+            "; every code from 0 to " + std::to_string(kGlyphs - 1) + " needs a glyph"};
   return glyphs;
 }
 

@@ -5,7 +5,7 @@
 //   logogen driver/pi_logo.pbm driver/pi_logo.inc
 //
 // The source path is written into the table's first line as given, so run it
-// from the repository root (the update_logo build target does).
+// from the repository root (the logo_inc build target does).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -45,7 +45,7 @@ int main(int argc, char **argv) {
   format.sized = true;
   format.comments = {
       "GENERATED CODE DO NOT MODIFY! Made from " + source + " by tools/logogen:",
-      "  logogen " + source + " driver/pi_logo.inc  (build target update_logo)",
+      "  logogen " + source + " driver/pi_logo.inc  (build target logo_inc)",
       "Edit the picture instead. The full-screen logo in the frame buffer's banded",
       "layout: bank after bank of 84 column bytes, bit 0 the top row of its bank.",
   };

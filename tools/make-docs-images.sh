@@ -1,8 +1,45 @@
 #!/usr/bin/env bash
-# Redraws the pictures in docs/ on the emulated panel. Run from the repository
-# root after a build of the default preset (make build). One command a picture.
+# Regenerates the pictures in docs/ by running the programs on the emulated
+# panel, with no sleeping and no live view. Run from anywhere:
+#   tools/make-docs-images.sh            (PRESET=ci or another to choose the build)
 set -euo pipefail
-export PCD8544_EMU_VIEW=never PCD8544_EMU_NO_SLEEP=1
+cd "$(dirname "$0")/.."
+preset=${PRESET:-default}
+build=build/$preset
 
-PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_PNG=docs/logo.png build/default/examples/logo
-PCD8544_EMU_SHEET=docs/demo.png:4 build/default/examples/demo
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j 8 --target example_fontsheet example_logo example_demo pcd8544_rpi
+mkdir -p docs
+
+emulate() {
+  PCD8544_EMU_VIEW=never PCD8544_EMU_NO_SLEEP=1 "$@"
+}
+
+# The font: its four screens, two to a row.
+rm -f docs/font.png
+PCD8544_EMU_SHEET=docs/font.png:2 emulate "$build/examples/fontsheet"
+echo "wrote docs/font.png"
+
+# The logo, and the demo's screens four to a row.
+PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_PNG=docs/logo.png emulate "$build/examples/logo"
+echo "wrote docs/logo.png"
+rm -f docs/demo.png
+PCD8544_EMU_SHEET=docs/demo.png:4 emulate "$build/examples/demo"
+echo "wrote docs/demo.png"
+
+# The status program's first screen. It reads the kernel's thermal zone; where
+# it can (root, a private mount namespace) a fixed reading of 48.312 degrees
+# is mounted over it, so the picture does not depend on the machine.
+status() {
+  PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_PNG=docs/status.png emulate "$build/app/pcd8544_rpi" >/dev/null
+}
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+  export -f emulate status
+  export build
+  unshare -m bash -c 'mount -t tmpfs none /sys/class/thermal &&
+    mkdir -p /sys/class/thermal/thermal_zone0 &&
+    echo 48312 > /sys/class/thermal/thermal_zone0/temp && status'
+else
+  status
+fi
+echo "wrote docs/status.png"

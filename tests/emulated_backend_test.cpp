@@ -1,0 +1,159 @@
+// The emulated backend as a program meets it: a small program linked with it
+// runs as a process with PCD8544_EMU_* settings, and its standard output,
+// standard error, exit status and PNGs are checked. No run sleeps: every one
+// sets PCD8544_EMU_NO_SLEEP.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pcd8544_emulator.h"
+#include "png_file.h"
+
+#ifndef EMULATED_BACKEND_PROGRAM
+#error "the build names the program linked with the emulated backend"
+#endif
+
+namespace pcd8544::emu {
+namespace {
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 if the program did not exit
+  std::string out, err;
+  fs::path dir;
+};
+
+std::string slurp(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the program in a fresh directory with only the given settings (and
+// no sleep), standard output and error to files.
+Outcome run(std::vector<std::string> settings, std::vector<std::string> args = {}) {
+  char tmpl[] = "/tmp/pcd8544-emulated-XXXXXX";
+  Outcome r;
+  if (!mkdtemp(tmpl)) return r;
+  r.dir = tmpl;
+  settings.push_back("PCD8544_EMU_NO_SLEEP=1");
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(r.dir.c_str()) != 0) _exit(98);
+    const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(98);
+    std::vector<char *> argv{const_cast<char *>(EMULATED_BACKEND_PROGRAM)};
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (auto &s : settings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(99);
+  }
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    r.status = WEXITSTATUS(status);
+  }
+  r.out = slurp(r.dir / "stdout");
+  r.err = slurp(r.dir / "stderr");
+  return r;
+}
+
+// Frame n of the program shows column n - 1 dark; at scale 1 that is the
+// PNG's column too.
+void expect_frame(const fs::path &png, int frame) {
+  SCOPED_TRACE(png.string());
+  const auto image = test::read_png(png);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, kWidth);
+  EXPECT_LT(image->brightness(frame - 1, 20), image->brightness(frame, 20) / 2);
+}
+
+TEST(EmulatedBackend, TakesPicturesAndExitsAfterTheFramesAsked) {
+  const Outcome r =
+      run({"PCD8544_EMU_EXIT_AFTER=3", "PCD8544_EMU_VIEW=never", "PCD8544_EMU_PNG=f%02d.png",
+           "PCD8544_EMU_SHEET=sheet.png:2", "PCD8544_EMU_SCALE=1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "start\nframe 1\nframe 2\nframe 3\n");  // the program's lines, no more
+  EXPECT_EQ(r.err, "");
+  for (int frame = 1; frame <= 3; frame++) {
+    expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame);
+  }
+  EXPECT_FALSE(fs::exists(r.dir / "f04.png"));
+  const auto sheet = test::read_png(r.dir / "sheet.png");
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->width, 2 + 2 * (kWidth + 2));
+  EXPECT_EQ(sheet->height, 2 + 2 * (kHeight + 2));
+  fs::remove_all(r.dir);
+}
+
+TEST(EmulatedBackend, ViewGoesToStandardErrorOncePerFrame) {
+  const Outcome r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_VIEW=always"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "start\nframe 1\nframe 2\n");
+  // Standard error is no terminal here: one plain picture per frame, no
+  // cursor movement.
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.err.find("\u2514"), r.err.rfind("\u2514"));  // two frames drawn
+  EXPECT_NE(r.err.find(" normal  Vop 45  frame 1  faults 0\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" normal  Vop 45  frame 2  faults 0\n"), std::string::npos) << r.err;
+  fs::remove_all(r.dir);
+}
+
+TEST(EmulatedBackend, FollowsTheWiringItIsGiven) {
+  struct Case {
+    const char *pins;
+    std::vector<std::string> args;
+    bool lit;
+  };
+  const Case cases[] = {
+      {"PCD8544_EMU_PINS=5,6,7,8,9", {"5", "6", "7", "8", "9"}, true},
+      {"PCD8544_EMU_PINS=5,6,7,8,9", {}, false},  // the program drives pins 0-4
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "miswired" : "wired");
+    const Outcome r = run({"PCD8544_EMU_EXIT_AFTER=1", "PCD8544_EMU_VIEW=always", c.pins}, c.args);
+    EXPECT_EQ(r.status, 0);
+    const char *status = c.lit ? " normal  Vop 45  frame 1" : " power-down  Vop 0  frame 1";
+    EXPECT_NE(r.err.find(status), std::string::npos) << r.err;
+    fs::remove_all(r.dir);
+  }
+}
+
+TEST(EmulatedBackend, InvalidSettingFailsSetupWithOneLine) {
+  const Outcome r = run({"PCD8544_EMU_PINS=0,1,2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "start\nsetup failed\n");
+  EXPECT_EQ(r.err.rfind("pcd8544-emu: PCD8544_EMU_PINS=\"0,1,2\" is not valid", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  fs::remove_all(r.dir);
+}
+
+TEST(EmulatedBackend, ReportsTheFirstFaultsThenCounts) {
+  const Outcome r = run({"PCD8544_EMU_EXIT_AFTER=7", "PCD8544_EMU_VIEW=never"}, {"reserved"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "start\nframe 1\nframe 2\nframe 3\nframe 4\nframe 5\nframe 6\nframe 7\n");
+  // One reserved command per frame: 5 init bytes, then 518 bytes a frame.
+  std::string expected;
+  for (int frame = 0; frame < 5; frame++) {
+    expected += "pcd8544-emu: protocol fault: byte " + std::to_string(5 + 518 * frame) +
+                ": reserved instruction (0x10)\n";
+  }
+  expected += "pcd8544-emu: further faults are only counted\n";
+  expected += "pcd8544-emu: 7 protocol faults in all\n";
+  EXPECT_EQ(r.err, expected);
+  fs::remove_all(r.dir);
+}
+
+}  // namespace
+}  // namespace pcd8544::emu
