@@ -11,6 +11,7 @@
 //   Y=5  [b0..b7][b0..b7] ... [b0..b7]   rows 40-47
 #include "pcd8544_emulator.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pcd8544::emu {
@@ -291,6 +292,49 @@ bool Controller::glass_pixel(int x, int y) const {
       break;
   }
   return false;
+}
+
+namespace {
+
+// How dark the glass looks: a rough visual model of the operating voltage,
+// chosen to look right rather than taken from a datasheet curve. A pixel
+// darkens as the voltage across it passes a threshold; too little and the
+// pixels hardly turn, too much and the unselected ones start to turn too,
+// which greys the whole glass.
+//
+// The model works on one number, the drive: Vop, moved 6 steps for each bias
+// system step away from 4 (the driver's), since a higher bias system, meant
+// for fewer multiplexed rows, darkens at a lower voltage. The temperature
+// coefficient only sets how the voltage follows the temperature; the model's
+// glass stays at room temperature, so it plays no part.
+//
+//   ink   0 up to drive 16, rising evenly to 255 at drive 42 and above
+//   haze  0 up to drive 48, rising evenly to 255 at drive 120 and above
+//
+// so the driver's Vop 45 at bias 4 is crisp: full ink, no haze.
+constexpr int kBiasStepDrive = 6, kDriverBias = 4;
+constexpr int kInkFrom = 16, kInkFull = 42;
+constexpr int kHazeFrom = 48, kHazeFull = 120;
+
+int drive(uint8_t vop, uint8_t bias) {
+  return std::clamp(vop + kBiasStepDrive * (bias - kDriverBias), 0, 127);
+}
+
+// 0 at or below from, 255 at or above full, evenly in between.
+uint8_t ramp(int value, int from, int full) {
+  if (value <= from) return 0;
+  if (value >= full) return 255;
+  return static_cast<uint8_t>((value - from) * 255 / (full - from));
+}
+
+}  // namespace
+
+uint8_t Controller::glass_ink() const {
+  return glass_lit() ? ramp(drive(vop_, bias_), kInkFrom, kInkFull) : 0;
+}
+
+uint8_t Controller::glass_haze() const {
+  return glass_lit() ? ramp(drive(vop_, bias_), kHazeFrom, kHazeFull) : 0;
 }
 
 }  // namespace pcd8544::emu

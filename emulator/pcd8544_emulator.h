@@ -112,6 +112,13 @@ class Controller {
   bool glass_pixel(int x, int y) const;
   // Whether the glass shows anything at all (active, Vop > 0, not blank).
   bool glass_lit() const;
+  // How dark the glass looks, 0 (the backlight shows through) to 255 (fully
+  // dark): ink for a dark pixel, haze for a light one. A rough visual model
+  // of the operating voltage, not a datasheet curve: crisp at the driver's
+  // bias 4 and Vop 45, fading below, greying above, until near Vop 127 light
+  // and dark look alike. Both are 0 when the glass shows nothing.
+  uint8_t glass_ink() const;
+  uint8_t glass_haze() const;
 
   const std::vector<Fault> &faults() const { return faults_; }
   void clear_faults() { faults_.clear(); }
@@ -150,11 +157,14 @@ class Controller {
   std::vector<ReceivedByte> received_;
 };
 
-// A snapshot of the glass: dark[y * kWidth + x] for each pixel, and whether
-// it showed anything at all.
+// A snapshot of the glass: dark[y * kWidth + x] for each pixel, whether it
+// showed anything at all, and how dark its dark and light pixels looked
+// (Controller::glass_ink() and glass_haze()).
 struct Glass {
   std::array<bool, kWidth * kHeight> dark{};
   bool lit = false;
+  uint8_t ink = 255;
+  uint8_t haze = 0;
 };
 Glass glass(const Controller &panel);
 
@@ -167,7 +177,8 @@ std::string render_unicode(const Controller &panel);
 
 // Writes the glass as a PNG of 84 x 48 cells of scale x scale pixels (scale
 // 1-64), in the colours of a green-backlit panel: dark pixels grey-blue, with
-// a thin lighter seam between them from scale 4 up. Returns false and
+// a thin lighter seam between them from scale 4 up. Ink and haze blend the
+// two colours, so the contrast shows. Returns false and
 // fills *error with one line on failure.
 bool write_png(const Controller &panel, const std::string &path, int scale = 4,
                std::string *error = nullptr);

@@ -19,9 +19,14 @@ struct Rgb {
 constexpr Rgb kBacklight{0x9C, 0xC8, 0x6A};
 constexpr Rgb kDarkPixel{0x2E, 0x3A, 0x4C};
 constexpr Rgb kBezel{0x30, 0x30, 0x30};
-// Between the segments of dark pixels, half way to the backlight.
-constexpr Rgb kSeam{(kBacklight.r + kDarkPixel.r) / 2, (kBacklight.g + kDarkPixel.g) / 2,
-                    (kBacklight.b + kDarkPixel.b) / 2};
+
+// From a to b by amount/255.
+Rgb blend(Rgb a, Rgb b, int amount) {
+  auto mix = [amount](uint8_t from, uint8_t to) {
+    return static_cast<uint8_t>(from + (to - from) * amount / 255);
+  };
+  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
 
 constexpr int kMaxScale = 64;
 
@@ -46,16 +51,20 @@ struct Canvas {
   }
 };
 
-// Paints one glass with its top-left corner at (left, top). From scale 4 up,
-// a dark pixel has a one-pixel seam on its right and bottom, lighter than the
-// pixel, as the gaps between the segments of a real panel show.
+// Paints one glass with its top-left corner at (left, top), dark pixels as
+// dark as its ink, light ones as its haze. From scale 4 up, a dark pixel has
+// a one-pixel seam on its right and bottom, half way to a light pixel, as
+// the gaps between the segments of a real panel show.
 void paint(Canvas &canvas, const Glass &glass, int left, int top, int scale) {
+  const Rgb light = blend(kBacklight, kDarkPixel, glass.haze);
+  const Rgb dark_pixel = blend(kBacklight, kDarkPixel, glass.ink);
+  const Rgb seam_colour = blend(dark_pixel, light, 128);
   const int seam = scale >= 4 ? 1 : 0;
   for (int y = 0; y < kHeight * scale; y++) {
     for (int x = 0; x < kWidth * scale; x++) {
       const bool dark = glass.dark[(y / scale) * kWidth + x / scale];
       const bool in_seam = x % scale >= scale - seam || y % scale >= scale - seam;
-      canvas.put(left + x, top + y, !dark ? kBacklight : in_seam ? kSeam : kDarkPixel);
+      canvas.put(left + x, top + y, !dark ? light : in_seam ? seam_colour : dark_pixel);
     }
   }
 }
@@ -91,6 +100,8 @@ bool check_scale(int scale, std::string *error) {
 Glass glass(const Controller &panel) {
   Glass g;
   g.lit = panel.glass_lit();
+  g.ink = panel.glass_ink();
+  g.haze = panel.glass_haze();
   for (int y = 0; y < kHeight; y++) {
     for (int x = 0; x < kWidth; x++) g.dark[y * kWidth + x] = panel.glass_pixel(x, y);
   }

@@ -62,6 +62,11 @@ class PanelTest : public ::testing::Test {
     reset_pulse();
     commands({kActiveExtended, kBias4, kVop45, kActiveBasic, kNormal});
   }
+  // Bias system and Vop, from the basic set and back to it.
+  void set_contrast(int bias, int vop) {
+    commands({kActiveExtended, static_cast<uint8_t>(0x10 | bias), static_cast<uint8_t>(0x80 | vop),
+              kActiveBasic});
+  }
   // Writes 504 zero bytes from (0, 0), leaving the address at (0, 0).
   void clear_memory() {
     commands({set_y(0), set_x(0)});
@@ -253,6 +258,57 @@ TEST_F(PanelTest, GlassFollowsPowerVopAndDisplayMode) {
     EXPECT_EQ(crop(render_ascii(panel), 0, 0, 2, 1), std::string(c.top_left) + "\n");
     EXPECT_EQ(panel.memory()[0], 0x01);  // what the glass shows never changes memory
   }
+}
+
+TEST_F(PanelTest, ContrastSetsHowDarkTheGlassLooks) {
+  struct Case {
+    int bias, vop;
+    int ink_min, ink_max, haze_min, haze_max;
+  };
+  const Case cases[] = {
+      {4, 45, 255, 255, 0, 0},       // the driver's setting: crisp
+      {4, 1, 0, 0, 0, 0},            // lit, but too low to show
+      {4, 20, 1, 100, 0, 0},         // faint
+      {4, 35, 101, 254, 0, 0},       // fading
+      {4, 60, 255, 255, 1, 100},     // a grey tinge
+      {4, 90, 255, 255, 101, 254},   // greying
+      {4, 127, 255, 255, 255, 255},  // light and dark alike
+      {0, 45, 0, 254, 0, 0},         // a lower bias system needs more Vop
+      {7, 45, 255, 255, 1, 254},     // a higher one less
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("bias " + std::to_string(c.bias) + " Vop " + std::to_string(c.vop));
+    reset_pulse();
+    set_contrast(c.bias, c.vop);
+    commands({kNormal});
+    EXPECT_GE(panel.glass_ink(), c.ink_min);
+    EXPECT_LE(panel.glass_ink(), c.ink_max);
+    EXPECT_GE(panel.glass_haze(), c.haze_min);
+    EXPECT_LE(panel.glass_haze(), c.haze_max);
+    const Glass snapshot = glass(panel);
+    EXPECT_EQ(snapshot.ink, panel.glass_ink());
+    EXPECT_EQ(snapshot.haze, panel.glass_haze());
+  }
+
+  // Over the whole range, both only grow with Vop.
+  reset_pulse();
+  commands({kActiveBasic, kNormal});
+  int ink = 0, haze = 0;
+  for (int vop = 1; vop <= 127; vop++) {
+    SCOPED_TRACE("Vop " + std::to_string(vop));
+    set_contrast(4, vop);
+    EXPECT_GE(panel.glass_ink(), ink);
+    EXPECT_GE(panel.glass_haze(), haze);
+    ink = panel.glass_ink();
+    haze = panel.glass_haze();
+  }
+
+  // Nothing shows, however high the voltage, while powered down or blank.
+  commands({kPowerDown});
+  EXPECT_EQ(panel.glass_ink(), 0);
+  EXPECT_EQ(panel.glass_haze(), 0);
+  commands({kActiveBasic, kBlank});
+  EXPECT_EQ(panel.glass_haze(), 0);
 }
 
 TEST_F(PanelTest, DecodesEachInstructionInItsOwnSet) {
@@ -474,6 +530,37 @@ TEST_F(PanelTest, WritesThePanelAsPng) {
   // The seam between segments, lighter than the pixel.
   EXPECT_GT(image->brightness(3, 3), image->brightness(1, 1));
   EXPECT_LT(image->brightness(3, 3), image->brightness(5, 1));
+}
+
+TEST_F(PanelTest, PngShowsTheContrast) {
+  // Pixel (0, 0) dark, (1, 0) light, at scale 1 (no seams).
+  const auto colours = [this](int vop) {
+    bring_up();
+    set_contrast(4, vop);
+    clear_memory();
+    data({0x01});
+    const std::string path = testing::TempDir() + "emulator_test_contrast.png";
+    std::string error;
+    EXPECT_TRUE(write_png(panel, path, 1, &error)) << error;
+    const auto image = read_png(path);
+    EXPECT_TRUE(image);
+    return image ? std::pair{image->brightness(0, 0), image->brightness(1, 0)} : std::pair{0, 0};
+  };
+  const auto [dark45, light45] = colours(45);
+  const auto [dark25, light25] = colours(25);
+  const auto [dark90, light90] = colours(90);
+  const auto [dark127, light127] = colours(127);
+  EXPECT_LT(dark45, light45 / 2);
+  // Low: the dark pixel fades towards the backlight, which stays as it was.
+  EXPECT_GT(dark25, dark45);
+  EXPECT_LT(dark25, light25);
+  EXPECT_EQ(light25, light45);
+  // High: the light pixels grey, the dark ones stay dark.
+  EXPECT_LT(light90, light45);
+  EXPECT_GT(light90, dark90);
+  EXPECT_EQ(dark90, dark45);
+  // At the top, one even grey.
+  EXPECT_EQ(light127, dark127);
 }
 
 TEST_F(PanelTest, WritesFramesAsASheet) {
