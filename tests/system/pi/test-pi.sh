@@ -115,9 +115,10 @@ else
     cmake -S /src -B /build-pi --toolchain /src/cmake/toolchain-arm64.cmake \
       -DCMAKE_BUILD_TYPE=Release -DPCD8544_GPIO_BACKEND=gpiod -DPCD8544_WERROR=ON \
       -DPCD8544_BUILD_TESTS=OFF -DPCD8544_BUILD_EXAMPLES=OFF -DPCD8544_BUILD_BENCHMARKS=OFF \
-      >/build-pi/configure.log
+      >/build-pi/configure.log 2>&1
     sed -n "s/^-- \(GPIO backend: .*\)/\1/p" /build-pi/configure.log
-    cmake --build /build-pi --target pcd8544_rpi -j 8 >/dev/null
+    cmake --build /build-pi --target pcd8544_rpi -j 8 >/build-pi/build.log 2>&1 ||
+      { cat /build-pi/build.log; exit 1; }
     aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC \
       -o /build-pi/fixed_sysinfo.so /src/tests/system/pi/fixed_sysinfo.c' >&2
   program=$chroot_dir/build-pi/app/pcd8544_rpi
@@ -127,8 +128,10 @@ else
     say "downloading the guest's userland (Debian 13)"
     rm -rf "$work/debs" "$chroot_dir/debs"
     mkdir -p "$chroot_dir/debs"
-    chroot "$chroot_dir" sh -c "cd /debs && apt-get download ${userland[*]} libgpiod3:arm64" \
-      >/dev/null || fail "apt-get download in the Debian 13 chroot failed"
+    # (mmdebstrap leaves no package lists behind.)
+    chroot "$chroot_dir" sh -c "apt-get update -qq && cd /debs &&
+      apt-get download ${userland[*]} libgpiod3:arm64" >/dev/null 2>&1 ||
+      fail "apt-get download in the Debian 13 chroot failed"
     mv "$chroot_dir/debs" "$work/debs"
     touch "$work/debs/complete"
   fi
@@ -195,6 +198,12 @@ check() { # WHAT EXPECTED ACTUAL
   fi
 }
 say "guest: kernel $(cat "$run/kernel"), $(cat "$run/tools"); $(tr '\n' ';' <"$run/gpiodetect")"
+# Mode 1 is libgpiod 1.6 (libgpiod.so.2), mode 2 libgpiod 2.x (libgpiod.so.3), in the
+# program and in the guest's tools alike.
+check "the program links the gpiod backend's libgpiod" "libgpiod.so.$((mode + 1))" \
+  "$(readelf -d "$program" | sed -n 's/.*Shared library: \[\(libgpiod\.so\.[0-9]*\)\].*/\1/p')"
+check "the guest's gpiod tools are libgpiod $mode.x" "v$mode" \
+  "$(sed -n 's/.*(libgpiod) \(v[0-9]*\)\..*/\1/p' "$run/tools")"
 base=$(cat "$run/base")
 [ -n "$base" ] || fail "no pinctrl-bcm2835 chip in the guest"
 header=$(awk '/\[pinctrl-bcm2835\]/ { print $1 }' "$run/gpiodetect")
