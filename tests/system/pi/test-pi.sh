@@ -136,7 +136,7 @@ else
     touch "$work/debs/complete"
   fi
 fi
-file "$program" | grep 'ARM aarch64' >/dev/null || fail "$program is not an arm64 program"
+readelf -h "$program" | grep 'Machine: *AArch64' >/dev/null || fail "$program is not an arm64 program"
 
 # The host's half: the reference run and the checker.
 cmake --preset "$preset" >"$cache/configure-$preset.log"

@@ -5,7 +5,8 @@
 # makes it fail with the write or frame at fault named.
 #   trace_check_test.sh REFERENCE_PROGRAM CHECKER TAMPER
 set -eu
-reference=$1 checker=$2 tamper=$3
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+reference=$(absolute "$1") checker=$(absolute "$2") tamper=$(absolute "$3")
 work=$(mktemp -d "${TMPDIR:-/tmp}/pi_trace_check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
