@@ -112,11 +112,14 @@ else
   (cd "$src" && git ls-files -co --exclude-standard -z | xargs -0 tar -cf - ) |
     tar -xf - -C "$chroot_dir/src"
   chroot "$chroot_dir" sh -ec '
-    cmake -S /src -B /build-pi --toolchain /src/cmake/toolchain-arm64.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DPCD8544_GPIO_BACKEND=gpiod -DPCD8544_WERROR=ON \
-      -DPCD8544_BUILD_TESTS=OFF -DPCD8544_BUILD_EXAMPLES=OFF -DPCD8544_BUILD_BENCHMARKS=OFF \
-      >/build-pi/configure.log 2>&1
+    # The cross-arm64 preset, as in mode 1, without the test suites (they
+    # would want qemu-user and GoogleTest in the chroot).
+    cd /src
+    cmake --preset cross-arm64 -B /build-pi -DPCD8544_BUILD_TESTS=OFF >/build-pi/configure.log 2>&1 ||
+      { cat /build-pi/configure.log; exit 1; }
     sed -n "s/^-- \(GPIO backend: .*\)/\1/p" /build-pi/configure.log
+    echo "against libgpiod $(PKG_CONFIG_LIBDIR=/usr/lib/aarch64-linux-gnu/pkgconfig \
+      pkg-config --modversion libgpiod) (Debian $(cat /etc/debian_version))"
     cmake --build /build-pi --target pcd8544_rpi -j 8 >/build-pi/build.log 2>&1 ||
       { cat /build-pi/build.log; exit 1; }
     aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC \
