@@ -73,3 +73,12 @@ format-check:
 
 clean:
 	rm -rf build
+
+# make test-pi: the program, cross-built for arm64 with the gpiod backend, on
+# an emulated Raspberry Pi 3 (qemu, Debian's arm64 kernel), proved from the
+# kernel's trace of every line write; see docs/hardware.md. GPIOD=2 builds
+# and runs it against Debian 13's libgpiod 2 instead, GPIOD="1 2" both.
+GPIOD ?= 1
+.PHONY: test-pi
+test-pi: deps
+	@set -e; for v in $(GPIOD); do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh $$v; done

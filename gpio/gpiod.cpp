@@ -175,7 +175,7 @@ void release_line(LineHandle line) { gpiod_line_release(line); }
 
 // ---- Backend state ----------------------------------------------------------
 
-enum class PinState : unsigned char { kUnused, kOutput, kInput, kFailed };
+enum class PinState : unsigned char { kUnused, kOutput, kInput };
 
 struct Pin {
   PinState state = PinState::kUnused;
@@ -188,7 +188,6 @@ struct Backend {
   std::string chip_name;  // "gpiochip0"
   unsigned chip_lines = 0;
   std::array<Pin, kWiringPiPins.size()> pins{};
-  std::vector<int> reported_unmapped;  // pins without a line, already reported
   bool reported_not_set_up = false;
 };
 
@@ -197,6 +196,14 @@ Backend backend;
 void report(const std::string &text) {
   const std::string line = "pcd8544 gpiod: " + text + "\n";
   fputs(line.c_str(), stderr);
+}
+
+// A pin the program asked for and cannot have: the panel cannot work without
+// it, and a program that ran on driving nothing would look healthy to a
+// service manager. Say why and end the process as a failed set-up does.
+[[noreturn]] void give_up(const std::string &why) {
+  report(why);
+  exit(1);
 }
 
 std::string join(const std::vector<std::string> &parts, const char *separator) {
@@ -334,15 +341,8 @@ int wiringPiSetup(void) { return pcd8544_gpiod_setup("/dev"); }
 void pinMode(int pin, int mode) {
   if (not_set_up()) return;
   Pin *slot = mapped_pin(pin);
-  if (slot == nullptr) {
-    auto &reported = backend.reported_unmapped;
-    if (std::find(reported.begin(), reported.end(), pin) == reported.end()) {
-      reported.push_back(pin);
-      report("wiringPi pin " + std::to_string(pin) +
-             " has no line on the 40-pin header; its writes are ignored");
-    }
-    return;
-  }
+  if (slot == nullptr)
+    give_up("wiringPi pin " + std::to_string(pin) + " has no line on the 40-pin header");
   if (mode != GPIO_OUTPUT && mode != GPIO_INPUT) {
     if (!slot->reported) {
       slot->reported = true;
@@ -373,19 +373,14 @@ void pinMode(int pin, int mode) {
     why = strerror(error);
     if (error == EBUSY) why += " (another program or a kernel driver such as SPI or I2C holds it)";
   }
-  slot->state = PinState::kFailed;
-  if (!slot->reported) {
-    slot->reported = true;
-    report("cannot make " + describe_pin(pin) + (output ? " an output" : " an input") + " on " +
-           backend.chip_name + " line " + std::to_string(offset) + ": " + why +
-           "; its writes are ignored");
-  }
+  give_up("cannot make " + describe_pin(pin) + (output ? " an output" : " an input") + " on " +
+          backend.chip_name + " line " + std::to_string(offset) + ": " + why);
 }
 
 void digitalWrite(int pin, int value) {
   if (not_set_up()) return;
   Pin *slot = mapped_pin(pin);
-  if (slot == nullptr) return;  // reported at its pinMode
+  if (slot == nullptr) return;  // no line: its pinMode would have ended the process
   if (slot->state == PinState::kOutput) {
     const unsigned offset = static_cast<unsigned>(kWiringPiPins[static_cast<size_t>(pin)].bcm);
     if (set_line(slot->line, offset, value != GPIO_LOW) || slot->reported) return;
@@ -394,7 +389,7 @@ void digitalWrite(int pin, int value) {
     report("cannot set " + describe_pin(pin) + ": " + strerror(error));
     return;
   }
-  if (slot->state != PinState::kFailed && !slot->reported) {
+  if (!slot->reported) {
     slot->reported = true;
     report("digitalWrite on " + describe_pin(pin) +
            " before pinMode made it an output: its writes are ignored");

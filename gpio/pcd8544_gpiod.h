@@ -12,8 +12,11 @@
  *                  when there is none that can be opened
  *   pinMode        requests the pin's line (wiringPi numbering) as an output
  *                  (mode 1) or an input (mode 0) under the consumer name
- *                  "pcd8544_rpi"; a pin without a line on the header is
- *                  reported once on standard error and ignored from then on
+ *                  "pcd8544_rpi"; when the line cannot be had (the pin
+ *                  has no line on the header, the chip has too few lines,
+ *                  or another program or a kernel driver holds it), one
+ *                  line on standard error says why and the process ends
+ *                  with exit status 1, as when wiringPiSetup fails
  *   digitalWrite   sets the level of a line that pinMode made an output
  *   delay          sleeps, resuming after signals until the time is up
  *

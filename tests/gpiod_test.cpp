@@ -300,8 +300,8 @@ TEST_F(GpiodBackendTest, IgnoresPinsUntilSetUpAndSaysSoOnce) {
   EXPECT_TRUE(fake::calls().empty());
 }
 
-// Each trouble with a pin is told once, in one line, whatever is called
-// after it; the pin's writes then do nothing.
+// Each trouble with a pin that the program can live with is told once, in
+// one line, whatever is called after it; the pin's writes then do nothing.
 TEST_F(GpiodBackendTest, ReportsEachPinProblemOnce) {
   struct Case {
     const char *name;
@@ -311,44 +311,6 @@ TEST_F(GpiodBackendTest, ReportsEachPinProblemOnce) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"no line: wiringPi's old P5 header",
-       [] {},
-       [] {
-         pinMode(17, GPIO_OUTPUT);
-         pinMode(17, GPIO_OUTPUT);
-         digitalWrite(17, GPIO_HIGH);
-       },
-       "wiringPi pin 17 has no line on the 40-pin header; its writes are ignored",
-       {}},
-      {"no line: past the table",
-       [] {},
-       [] {
-         pinMode(32, GPIO_OUTPUT);
-         digitalWrite(32, GPIO_HIGH);
-         pinMode(32, GPIO_OUTPUT);
-       },
-       "wiringPi pin 32 has no line on the 40-pin header; its writes are ignored",
-       {}},
-      {"no line: a negative pin, as a stored pin of 255 reads",
-       [] {},
-       [] {
-         pinMode(-1, GPIO_OUTPUT);
-         pinMode(-1, GPIO_OUTPUT);
-       },
-       "wiringPi pin -1 has no line on the 40-pin header; its writes are ignored",
-       {}},
-      {"line held by someone else",
-       [] { fake::fail_request("gpiochip0", 17, EBUSY); },
-       [] {
-         pinMode(0, GPIO_OUTPUT);
-         digitalWrite(0, GPIO_HIGH);
-         pinMode(0, GPIO_OUTPUT);
-         digitalWrite(0, GPIO_LOW);
-       },
-       "cannot make wiringPi pin 0 (BCM GPIO 17, header pin 11) an output on gpiochip0 line 17: "
-       "Device or resource busy (another program or a kernel driver such as SPI or I2C holds "
-       "it); its writes are ignored",
-       {}},
       {"written before pinMode",
        [] {},
        [] {
@@ -389,6 +351,74 @@ TEST_F(GpiodBackendTest, ReportsEachPinProblemOnce) {
     EXPECT_EQ(output.err, "pcd8544 gpiod: " + c.message + "\n");
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(fake::calls(), c.calls);
+    pcd8544_gpiod_release();
+  }
+}
+
+// The message as a regular expression matching exactly that text.
+std::string exactly(const std::string &text) {
+  std::string out = "^";
+  for (char c : text) {
+    if (strchr("\\^$.|?*+()[]{}", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out + "\n$";
+}
+
+// A line the program cannot have ends it, as a failed set-up does: a panel
+// missing a line cannot work, and a service driving nothing must not look
+// healthy. One line says why; the exit status is 1.
+TEST_F(GpiodBackendTest, EndsTheProcessWhenALineCannotBeHad) {
+  struct Case {
+    const char *name;
+    std::vector<fake::Chip> chips;
+    std::function<void()> arrange;
+    int pin, mode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"held by someone else", kPi4, [] { fake::fail_request("gpiochip0", 17, EBUSY); }, 0,
+       GPIO_OUTPUT,
+       "cannot make wiringPi pin 0 (BCM GPIO 17, header pin 11) an output on gpiochip0 line 17: "
+       "Device or resource busy (another program or a kernel driver such as SPI or I2C holds "
+       "it)"},
+      {"held, asked for as an input", kPi4, [] { fake::fail_request("gpiochip0", 22, EBUSY); }, 3,
+       GPIO_INPUT,
+       "cannot make wiringPi pin 3 (BCM GPIO 22, header pin 15) an input on gpiochip0 line 22: "
+       "Device or resource busy (another program or a kernel driver such as SPI or I2C holds "
+       "it)"},
+      {"refused for another reason", kPi4, [] { fake::fail_request("gpiochip0", 18, EINVAL); }, 1,
+       GPIO_OUTPUT,
+       "cannot make wiringPi pin 1 (BCM GPIO 18, header pin 12) an output on gpiochip0 line 18: "
+       "Invalid argument"},
+      {"beyond the chip's lines",
+       {{"gpiochip0", "pinctrl-bcm2835", 20}},
+       [] {},
+       2,
+       GPIO_OUTPUT,
+       "cannot make wiringPi pin 2 (BCM GPIO 27, header pin 13) an output on gpiochip0 line 27: "
+       "the chip has only 20 lines"},
+      {"no line: wiringPi's old P5 header", kPi4, [] {}, 17, GPIO_OUTPUT,
+       "wiringPi pin 17 has no line on the 40-pin header"},
+      {"no line: past the table", kPi4, [] {}, 32, GPIO_OUTPUT,
+       "wiringPi pin 32 has no line on the 40-pin header"},
+      {"no line: a negative pin, as a stored pin of 255 reads", kPi4, [] {}, -1, GPIO_OUTPUT,
+       "wiringPi pin -1 has no line on the 40-pin header"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    board(c.chips);
+    c.arrange();
+    ASSERT_EQ(setup(), 0);
+    // The lines already had stay the process's until the kernel takes them
+    // back at its end.
+    EXPECT_EXIT(
+        {
+          pinMode(8, GPIO_OUTPUT);  // BCM GPIO 2, on every chip here
+          pinMode(c.pin, c.mode);
+          fputs("went on after the failure\n", stderr);
+        },
+        ::testing::ExitedWithCode(1), exactly("pcd8544 gpiod: " + c.message));
     pcd8544_gpiod_release();
   }
 }

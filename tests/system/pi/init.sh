@@ -1,0 +1,172 @@
+#!/bin/sh
+# /init of the emulated Raspberry Pi's initramfs (see test-pi.sh). Runs the
+# status program on the kernel's own BCM2835 GPIO driver with the kernel
+# tracing every line write, then the cases where it must refuse to start,
+# and sends what it saw to the host over the second serial port, one
+# section at a time:
+#   === NAME
+#   <gzip, then base64>
+#   === end
+# then "=== done", and powers off.
+export PATH=/bin:/sbin:/usr/bin:/usr/sbin
+export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu
+/bin/busybox --install -s /bin 2>/dev/null
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+mount -t debugfs debugfs /sys/kernel/debug
+mount -t tracefs tracefs /sys/kernel/tracing
+mount -t tmpfs tmp /tmp
+. /etc/pi-test.conf
+program=/opt/pcd8544/pcd8544_rpi
+tracing=/sys/kernel/tracing
+
+# The second serial port: the BCM2835's mini UART, whatever the kernel named it.
+out=
+for port in /dev/ttyS1 /dev/ttyS0 /dev/ttyAMA1; do
+  [ -c "$port" ] && { out=$port; break; }
+done
+[ -n "$out" ] || { echo "pi-test: no second serial port"; poweroff -f; }
+stty -F "$out" raw -echo 2>/dev/null
+# Held open on descriptor 3: the cases below hide /dev for a while.
+exec 3>"$out"
+emit() { # NAME FILE
+  { echo "=== $1"; gzip -c "$2" | base64; echo "=== end"; } >&3
+}
+note() { # NAME TEXT...
+  name=$1; shift
+  echo "$*" >/tmp/note
+  emit "$name" /tmp/note
+}
+watchdog_module=$(find /lib/modules -name 'bcm2835_wdt.ko*' | head -n 1)
+insmod "$watchdog_module" || echo "pi-test: no watchdog: poweroff will not end qemu"
+
+gpiodetect >/tmp/gpiodetect.txt 2>&1
+emit gpiodetect /tmp/gpiodetect.txt
+uname -r >/tmp/uname
+emit kernel /tmp/uname
+header=$(awk '/\[pinctrl-bcm2835\]/ { print $1 }' /tmp/gpiodetect.txt)
+base=
+for chip in /sys/class/gpio/gpiochip*; do
+  [ "$(cat "$chip/label")" = pinctrl-bcm2835 ] && base=$(cat "$chip/base")
+done
+note base "$base"
+gpioset --version 2>&1 | head -n 1 >/tmp/tools
+emit tools /tmp/tools
+
+# A user of the gpio group, as the package's udev rule makes /dev/gpiochip*.
+echo 'root:x:0:0::/:/bin/sh' >/etc/passwd
+echo 'pi:x:1000:1000::/tmp:/bin/sh' >>/etc/passwd
+echo 'guest:x:1001:1001::/tmp:/bin/sh' >>/etc/passwd
+printf 'root:x:0:\npi:x:1000:\nguest:x:1001:\ngpio:x:997:pi\n' >/etc/group
+chgrp 997 /dev/gpiochip*
+chmod 660 /dev/gpiochip*
+
+# A fixed temperature reading over the thermal zone (the kernel may have none).
+mount -t tmpfs thermal /sys/class/thermal
+mkdir /sys/class/thermal/thermal_zone0
+echo "$TEMP" >/sys/class/thermal/thermal_zone0/temp
+
+# ---- The traced run: unprivileged, in group gpio ----------------------------
+echo 0 >$tracing/tracing_on
+echo 65536 >$tracing/buffer_size_kb
+echo global >$tracing/trace_clock
+echo 1 >$tracing/events/gpio/gpio_value/enable
+echo >$tracing/trace
+echo 1 >$tracing/tracing_on
+mkdir /tmp/run && cd /tmp/run
+# (su replaces itself with the shell, which replaces itself with the program.)
+su -s /bin/sh pi -c "LD_PRELOAD=/opt/pcd8544/fixed_sysinfo.so PCD8544_FIXED_LOAD=$LOAD exec $program" \
+  >out.txt 2>err.txt &
+pid=$!
+# Stopped while it sleeps in delay() after frame FRAMES, so no frame is cut.
+tries=0
+while :; do
+  frames=$(grep -c '^temp:' out.txt)
+  wchan=$(cat /proc/$pid/wchan 2>/dev/null) || break
+  if [ "$frames" -ge "$FRAMES" ]; then
+    case $wchan in *nanosleep*) break ;; esac
+  fi
+  tries=$((tries + 1))
+  [ $tries -lt 6000 ] || break
+  usleep 20000
+done
+cat /sys/kernel/debug/gpio >lines.txt
+grep -E '^(Uid|Gid|Groups):' /proc/$pid/status >ids.txt
+kill -KILL $pid
+wait $pid
+echo "$? $wchan" >status.txt
+echo 0 >$tracing/tracing_on
+echo 0 >$tracing/events/gpio/gpio_value/enable
+cd /
+emit run.status /tmp/run/status.txt
+emit run.out /tmp/run/out.txt
+emit run.err /tmp/run/err.txt
+emit run.lines /tmp/run/lines.txt
+emit run.ids /tmp/run/ids.txt
+emit run.trace $tracing/trace
+echo 1408 >$tracing/buffer_size_kb
+
+# ---- Where the program must not start ----------------------------------------
+refused() { # NAME COMMAND... : exit status, stdout and stderr, with a time limit
+  name=$1; shift
+  mkdir -p "/tmp/$name"
+  status=0
+  timeout 60 "$@" >"/tmp/$name/out.txt" 2>"/tmp/$name/err.txt" || status=$?
+  echo "$status" >"/tmp/$name/status.txt"
+  for part in status out err; do emit "$name.$part" "/tmp/$name/$part.txt"; done
+}
+
+# No GPIO chip: a /dev without one, as before the driver has come up.
+mount -t tmpfs nodev /dev
+refused no_chip $program
+# Only the board's other chip (the firmware's expander): no pinctrl driver.
+grep -v '\[pinctrl-bcm2835\]' /tmp/gpiodetect.txt | awk '{ print $1 }' >/tmp/others
+while read -r chip; do
+  [ -n "$chip" ] || continue
+  numbers=$(cat "/sys/bus/gpio/devices/$chip/dev")
+  mknod "/dev/$chip" c "${numbers%%:*}" "${numbers##*:}"
+done </tmp/others
+refused other_chip_only $program
+umount /dev
+
+# The chips not open to the user (root:root 0600, plain Debian's default).
+chgrp 0 /dev/gpiochip*
+chmod 600 /dev/gpiochip*
+refused no_access su -s /bin/sh guest -c "exec $program"
+
+# A line held by another requester: gpioset holding CE (line 22, the last
+# the program asks for), gpiomon watching DIN (line 18, the first).
+hold() { # LINE COMMAND...
+  line=$1; shift
+  "$@" >/dev/null 2>&1 &
+  holder=$!
+  tries=0
+  until grep -q "gpio-$((base + line)) (.*|$1" /sys/kernel/debug/gpio; do
+    tries=$((tries + 1))
+    [ $tries -lt 500 ] || { echo "pi-test: $* did not take line $line"; break; }
+    usleep 20000
+  done
+}
+if grep -q 'v1\.' /tmp/tools; then
+  hold 22 gpioset --mode=signal "$header" 22=1
+else
+  hold 22 gpioset -c "$header" 22=1
+fi
+cp /sys/kernel/debug/gpio /tmp/held_by_gpioset.txt
+emit held_by_gpioset.lines /tmp/held_by_gpioset.txt
+refused held_by_gpioset $program
+kill $holder; wait $holder
+if grep -q 'v1\.' /tmp/tools; then
+  hold 18 gpiomon "$header" 18
+else
+  hold 18 gpiomon -c "$header" 18
+fi
+cp /sys/kernel/debug/gpio /tmp/held_by_gpiomon.txt
+emit held_by_gpiomon.lines /tmp/held_by_gpiomon.txt
+refused held_by_gpiomon $program
+kill $holder; wait $holder
+
+echo "=== done" >&3
+sync
+poweroff -f
