@@ -1,10 +1,16 @@
-// The image tool: PBM and PNG in, banded tables out and back, and its errors.
-// The command-line cases run the real img2bitmap binary.
+// The image tool: PNG and PBM/PGM/PPM in, scaled, thresholded or dithered,
+// banded tables out and back, and its errors. The command-line cases run the
+// real img2bitmap binary.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +75,93 @@ std::string encode_png(const Image &image) {
   std::vector<uint8_t> grey;
   for (bool ink : image.ink) grey.push_back(ink ? 0 : 255);
   return encode_png(image.width, image.height, PNG_FORMAT_GRAY, grey);
+}
+
+// A PNG in memory through libpng's full writer, for the colour types and bit
+// depths the simplified one does not make. samples: each pixel's channels
+// (grey, grey + alpha, RGB, RGBA or a palette index), row after row, at the
+// depth given.
+struct PngSpec {
+  int color_type;
+  int depth;
+  std::vector<uint16_t> samples;
+  std::vector<png_color> palette = {};
+  std::vector<uint8_t> palette_alpha = {};
+  bool interlaced = false;
+};
+
+std::string write_png(int width, int height, const PngSpec &spec) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  const int channels = spec.color_type == PNG_COLOR_TYPE_GRAY         ? 1
+                       : spec.color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                       : spec.color_type == PNG_COLOR_TYPE_RGB        ? 3
+                       : spec.color_type == PNG_COLOR_TYPE_RGBA       ? 4
+                                                                      : 1;
+  const size_t row_bytes = (static_cast<size_t>(width) * channels * spec.depth + 7) / 8;
+  std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height),
+                                          std::vector<png_byte>(row_bytes));
+  for (int y = 0; y < height; y++) {
+    for (int n = 0; n < width * channels; n++) {
+      const uint16_t v = spec.samples[static_cast<size_t>(y * width * channels + n)];
+      auto &row = rows[static_cast<size_t>(y)];
+      if (spec.depth == 16) {
+        row[2 * n] = static_cast<png_byte>(v >> 8);
+        row[2 * n + 1] = static_cast<png_byte>(v & 255);
+      } else {
+        const int bit = n * spec.depth;
+        row[bit / 8] |= static_cast<png_byte>(v << (8 - spec.depth - bit % 8));
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto &row : rows) pointers.push_back(row.data());
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "libpng could not write the test image";
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t size) {
+        static_cast<std::string *>(png_get_io_ptr(p))->append(reinterpret_cast<char *>(data), size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               spec.depth, spec.color_type,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty()) {
+    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  }
+  if (!spec.palette_alpha.empty()) {
+    png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()),
+                 nullptr);
+  }
+  png_write_info(png, info);
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// Each pixel's lightness on a 0-255 scale, rounded.
+std::vector<int> levels_of(const Picture &picture) {
+  std::vector<int> out;
+  for (uint32_t v : picture.light)
+    out.push_back(static_cast<int>(std::lround(v * 255.0 / picture.white)));
+  return out;
+}
+
+// A picture from levels on a 0-255 scale.
+Picture picture_from_levels(int width, int height, const std::vector<int> &levels) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.white = 255;
+  for (int v : levels) picture.light.push_back(static_cast<uint32_t>(v));
+  return picture;
 }
 
 // 13 x 11: neither size a multiple of 8, no symmetry to hide a flipped axis.
@@ -163,10 +256,226 @@ TEST(DecodeImage, PngInkIsOpaqueAndDarkerThanTheThreshold) {
   EXPECT_TRUE(lighter->at(5, 0)) << "green is ink below a threshold of 200";
 }
 
+// Four pixels, black, white, a dark grey (96 of 255) and a light one (200),
+// in every colour type and depth; the alpha cases make the last pixel
+// transparent (white) and the third half transparent over white.
+TEST(DecodePicture, ReadsEveryPngColourTypeAsLightness) {
+  const std::vector<int> opaque = {0, 255, 96, 200};
+  // 96 half covered (alpha 128) over white: (96 * 128 + 255 * 127) / 255.
+  const std::vector<int> alpha = {0, 255, 175, 255};
+  const std::vector<png_color> palette = {
+      {0, 0, 0}, {255, 255, 255}, {96, 96, 96}, {200, 200, 200}};
+  const auto wide = [](std::vector<uint16_t> v) {
+    for (auto &s : v) s = static_cast<uint16_t>(s * 257);
+    return v;
+  };
+  const struct {
+    const char *what;
+    PngSpec spec;
+    std::vector<int> levels;
+  } cases[] = {
+      {"grey, 8 bits", {PNG_COLOR_TYPE_GRAY, 8, {0, 255, 96, 200}}, opaque},
+      {"grey, 16 bits", {PNG_COLOR_TYPE_GRAY, 16, wide({0, 255, 96, 200})}, opaque},
+      {"grey, 1 bit", {PNG_COLOR_TYPE_GRAY, 1, {0, 1, 0, 1}}, {0, 255, 0, 255}},
+      {"grey, 2 bits", {PNG_COLOR_TYPE_GRAY, 2, {0, 3, 1, 2}}, {0, 255, 85, 170}},
+      {"grey, 4 bits", {PNG_COLOR_TYPE_GRAY, 4, {0, 15, 6, 12}}, {0, 255, 102, 204}},
+      {"grey + alpha, 8 bits",
+       {PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0, 255, 255, 255, 96, 128, 0, 0}},
+       alpha},
+      {"grey + alpha, 16 bits",
+       {PNG_COLOR_TYPE_GRAY_ALPHA, 16, wide({0, 255, 255, 255, 96, 128, 0, 0})},
+       alpha},
+      {"RGB, 8 bits",
+       {PNG_COLOR_TYPE_RGB, 8, {0, 0, 0, 255, 255, 255, 96, 96, 96, 255, 0, 0}},
+       {0, 255, 96, 76}},
+      {"RGB, 16 bits",
+       {PNG_COLOR_TYPE_RGB, 16, wide({0, 0, 0, 255, 255, 255, 96, 96, 96, 0, 0, 255})},
+       {0, 255, 96, 29}},
+      {"RGBA, 8 bits",
+       {PNG_COLOR_TYPE_RGBA, 8, {0, 0, 0, 255, 255, 255, 255, 255, 96, 96, 96, 128, 9, 9, 9, 0}},
+       alpha},
+      {"RGBA, 16 bits",
+       {PNG_COLOR_TYPE_RGBA, 16,
+        wide({0, 0, 0, 255, 255, 255, 255, 255, 96, 96, 96, 128, 9, 9, 9, 0})},
+       alpha},
+      {"palette, 8 bits", {PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3}, palette}, opaque},
+      {"palette, 2 bits", {PNG_COLOR_TYPE_PALETTE, 2, {0, 1, 2, 3}, palette}, opaque},
+      {"palette with transparency",
+       {PNG_COLOR_TYPE_PALETTE, 4, {0, 1, 2, 3}, palette, {255, 255, 128, 0}},
+       alpha},
+      {"grey, interlaced", {PNG_COLOR_TYPE_GRAY, 8, {0, 255, 96, 200}, {}, {}, true}, opaque},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const auto picture = decode_picture(write_png(2, 2, c.spec), error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->width, 2);
+    EXPECT_EQ(picture->height, 2);
+    const std::vector<int> got = levels_of(*picture);
+    for (size_t n = 0; n < got.size(); n++) EXPECT_NEAR(got[n], c.levels[n], 1) << "pixel " << n;
+  }
+}
+
+TEST(DecodePicture, ReadsPbmPgmAndPpmPlainAndRaw) {
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::vector<int> levels;
+  } cases[] = {
+      {"P1", "P1 2 2 1 0 0 1", {0, 255, 255, 0}},
+      {"P4", std::string("P4 2 2\n\x80\x40", 9), {0, 255, 255, 0}},
+      {"P2, maxval 255", "P2\n2 2\n255\n0 255\n96 200\n", {0, 255, 96, 200}},
+      {"P2, maxval 1, comments", "P2 # grey\n2 2 # size\n1\n0 1 # row\n1 0", {0, 255, 255, 0}},
+      {"P2, maxval 65535", "P2 2 1 65535 0 32768", {0, 128}},
+      {"P5, maxval 255", std::string("P5 2 2 255\n\x00\xff\x60\xc8", 15), {0, 255, 96, 200}},
+      {"P5, maxval 1000, two bytes a sample",
+       std::string("P5 2 1 1000\n\x00\x00\x03\xe8", 16),
+       {0, 255}},
+      {"P3, luminance of red, green, blue and white",
+       "P3 4 1 255 255 0 0  0 255 0  0 0 255  255 255 255",
+       {76, 150, 29, 255}},
+      {"P6, maxval 65535",
+       std::string("P6 2 1 65535\n\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00", 25),
+       {255, 0}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const auto picture = decode_picture(c.bytes, error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(levels_of(*picture), c.levels);
+  }
+}
+
+// The readers weigh a file's claimed size against the limits and against the
+// bytes it holds before they allocate anything for it.
+TEST(DecodePicture, RefusesClaimsTheBytesCannotHold) {
+  // A PNG header and nothing else: signature, IHDR of the size given, IEND.
+  const auto png_header = [](uint32_t w, uint32_t h) {
+    std::string ihdr = "IHDR";
+    for (uint32_t v : {w, h})
+      for (int s = 24; s >= 0; s -= 8) ihdr += static_cast<char>((v >> s) & 255);
+    ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef *>(ihdr.data()), static_cast<uInt>(ihdr.size())));
+    std::string out("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
+    out += ihdr;
+    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((crc >> s) & 255);
+    // An IDAT of one zlib-compressed byte, then IEND.
+    out += std::string("\x00\x00\x00\x09IDAT\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 17);
+    const uint32_t idat_crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef *>(out.data() + out.size() - 13), 13));
+    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((idat_crc >> s) & 255);
+    out += std::string("\x00\x00\x00\x00IEND\xae\x42\x60\x82", 12);
+    return out;
+  };
+  const struct {
+    const char *what;
+    std::string bytes;
+    const char *message;
+  } cases[] = {
+      {"PNG, 65535 x 65535", png_header(65535, 65535), "image too large: 65535 x 65535"},
+      {"PNG, 8192 x 4096 in 66 bytes", png_header(8192, 4096), "66 bytes cannot hold 8192 x 4096"},
+      {"P1", "P1 8193 4096\n", "image too large: 8193 x 4096"},
+      {"P1, in the limits", "P1 4096 4096\n0 1", "pixel data cut short (2 of 16777216 pixels)"},
+      {"P2", "P2 4096 4096 255 1 2 3", "pixel data cut short (3 of 16777216 samples)"},
+      {"P3", "P3 4096 4096 255 1 2 300", "sample 300 above maxval 255"},
+      {"P4", "P4 65535 512\n", "pixel data cut short (0 of 4194304 bytes)"},
+      {"P5", "P5 4096 4096 65535\n\x01", "pixel data cut short (1 of 33554432 bytes)"},
+      {"P6", "P6 4096 4096 255\n", "pixel data cut short (0 of 50331648 bytes)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(decode_picture(c.bytes, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(FitSize, ScalesDownToTheBoxKeepingTheShape) {
+  const struct {
+    int w, h, box_w, box_h;
+    Size fit;
+  } cases[] = {
+      {84, 48, 84, 48, {84, 48}},       {13, 11, 84, 48, {13, 11}},   {512, 512, 84, 48, {48, 48}},
+      {168, 96, 84, 48, {84, 48}},      {1000, 10, 84, 48, {84, 1}},  {10, 1000, 84, 48, {1, 48}},
+      {100, 60, 84, 48, {80, 48}},      {256, 1, 255, 255, {255, 1}}, {85, 48, 84, 48, {84, 47}},
+      {300, 200, 255, 255, {255, 170}},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(fit_size(c.w, c.h, c.box_w, c.box_h), c.fit)
+        << c.w << " x " << c.h << " in " << c.box_w << " x " << c.box_h;
+  }
+}
+
+// Scaling averages what each new pixel covers; then the threshold decides.
+TEST(ToOneBit, AveragesTheAreaEachPixelCovers) {
+  // 6 x 4: 2 x 2 blocks of black, white, and 3 of 4 dark, halved to 3 x 2.
+  const Picture picture = picture_from_levels(6, 4,
+                                              {
+                                                  0, 0, 255, 255, 0,   0,    //
+                                                  0, 0, 255, 255, 0,   255,  //
+                                                  0, 0, 0,   255, 255, 255,  //
+                                                  0, 0, 255, 255, 255, 255,  //
+                                              });
+  const struct {
+    int threshold;
+    const char *rows;
+  } cases[] = {
+      {128, "#.#\n#..\n"},  // the 3/4 block averages 63.75, the 1/4 one 191.25
+      {63, "#..\n#..\n"},   // the 3/4 block is 63.75: only the all-black ones
+      {192, "#.#\n##.\n"},  // 191 too
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.threshold);
+    const Image image =
+        to_one_bit(picture, {.box_width = 3, .box_height = 3, .threshold = c.threshold});
+    EXPECT_EQ(picture_of(image), c.rows);
+  }
+}
+
+TEST(ToOneBit, DithersGreyToItsShareOfInk) {
+  // Half grey dithers to a checkerboard; black and white stay as they are.
+  const Picture half = picture_from_levels(6, 4, std::vector<int>(24, 128));
+  EXPECT_EQ(picture_of(to_one_bit(half, {.dither = true})), ".#.#.#\n#.#.#.\n.#.#.#\n#.#.#.\n");
+  const Image inverted = to_one_bit(half, {.dither = true, .invert = true});
+  EXPECT_EQ(picture_of(inverted), "#.#.#.\n.#.#.#\n#.#.#.\n.#.#.#\n");
+
+  const Picture sample = [] {
+    Picture p = picture_from_levels(kSample.width, kSample.height, {});
+    for (bool ink : kSample.ink) p.light.push_back(ink ? 0 : 255);
+    return p;
+  }();
+  EXPECT_EQ(picture_of(to_one_bit(sample, {.dither = true})), picture_of(kSample));
+
+  // A ramp from black to white, 64 columns of 16 rows: each column carries
+  // about its share of ink, and the ink never rises to the right by much.
+  std::vector<int> ramp;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 64; x++) ramp.push_back(x * 255 / 63);
+  const Image dithered = to_one_bit(picture_from_levels(64, 16, ramp), {.dither = true});
+  int total = 0;
+  for (int x = 0; x < 64; x += 8) {
+    int ink = 0;
+    for (int y = 0; y < 16; y++)
+      for (int i = x; i < x + 8; i++) ink += dithered.at(i, y);
+    double expected = 0;
+    for (int i = x; i < x + 8; i++) expected += 16 * (1 - (i * 255 / 63) / 255.0);
+    EXPECT_NEAR(ink, expected, 6) << "columns " << x << " to " << x + 7;
+    total += ink;
+  }
+  EXPECT_NEAR(total, 64 * 16 / 2, 8);
+}
+
 TEST(IdentifierFromPath, MakesACName) {
   EXPECT_EQ(identifier_from_path("art/logo-2.png"), "logo_2");
   EXPECT_EQ(identifier_from_path("3d.pbm"), "_3d");
   EXPECT_EQ(identifier_from_path("/tmp/.hidden"), "_hidden");
+  EXPECT_EQ(identifier_from_path("int.png"), "int_");
+  for (const char *name : {"heart", "_3d", "Logo_2", "int_"}) EXPECT_TRUE(is_c_identifier(name));
+  for (const char *name : {"", "3d", "a-b", "x; system(\"rm\");//", "int", "class", "a b"})
+    EXPECT_FALSE(is_c_identifier(name)) << name;
 }
 
 // Runs of the real tool, in a directory of their own.
@@ -178,13 +487,14 @@ class ImageToolTest : public testing::Test {
   };
 
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           (std::string("img2bitmap_") +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/img2bitmap_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    dir_ = pattern;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
 
   std::string path(const std::string &name) const { return (dir_ / name).string(); }
 
@@ -199,8 +509,8 @@ class ImageToolTest : public testing::Test {
   }
 
   // Runs img2bitmap with the arguments (each quoted), capturing both outputs.
-  Run run(const std::vector<std::string> &args) const {
-    std::string command = "'" IMG2BITMAP_PATH "'";
+  Run run(const std::vector<std::string> &args, const std::string &before = "") const {
+    std::string command = before + "'" IMG2BITMAP_PATH "'";
     for (const auto &a : args) command += " '" + a + "'";
     command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "'";
     const int raw = std::system(command.c_str());
@@ -251,7 +561,7 @@ TEST_F(ImageToolTest, TakesSizesFrom1To255AndAWholeFrameForFullscreen) {
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     const std::string input = write("size.pbm", encode_pbm_raw(Image(c.w, c.h)));
-    const Run r = c.fullscreen ? run({"--fullscreen", input}) : run({input});
+    const Run r = c.fullscreen ? run({"--fullscreen", input}) : run({"--size", "255x255", input});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string error;
     const auto table = parse_table(r.out, error);
@@ -274,7 +584,7 @@ TEST_F(ImageToolTest, FailsWithOneLineAndStatus1) {
       {"missing file", "", true, {}, "cannot open: No such file or directory"},
       {"GIF", "GIF89a\x01\x00\x01\x00", false, {}, "unknown image format"},
       {"empty file", "", false, {}, "unknown image format"},
-      {"PGM, not PBM", "P2\n1 1\n255\n0\n", false, {}, "unknown image format"},
+      {"PAM, not PBM/PGM/PPM", "P7\nWIDTH 1\n", false, {}, "unknown image format"},
       {"P1 without a size", "P1\n", false, {}, "corrupt PBM: no width"},
       {"P1 without a height", "P1 3", false, {}, "corrupt PBM: no height"},
       {"P1 with a 2", "P1\n3 1\n102\n", false, {}, "corrupt PBM: unexpected '2'"},
@@ -288,8 +598,6 @@ TEST_F(ImageToolTest, FailsWithOneLineAndStatus1) {
       {"PNG cut short", png.substr(0, png.size() / 2), false, {}, "corrupt PNG"},
       {"width 0", "P1\n0 5\n", false, {}, "the image is 0 x 5; a bitmap is 1 to 255"},
       {"height 0", "P1\n5 0\n", false, {}, "the image is 5 x 0; a bitmap is 1 to 255"},
-      {"width 256", encode_pbm_raw(Image(256, 1)), false, {}, "the image is 256 x 1"},
-      {"height 256", encode_pbm_raw(Image(1, 256)), false, {}, "the image is 1 x 256"},
       {"huge", "P4\n70000 1\n", false, {}, "image too large"},
       {"fullscreen, 83 x 48",
        encode_pbm_raw(Image(83, 48)),
