@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -620,6 +621,39 @@ TEST_F(ImageToolTest, FailsWithOneLineAndStatus1) {
        false,
        {"--to-pbm"},
        "no '// W x H' size"},
+      {"to-pbm, 0 x 0",
+       "const uint8_t b[] = {}; // 0 x 0\n",
+       false,
+       {"--to-pbm"},
+       "the table is 0 x 0; a bitmap is 1 to 255 pixels each way"},
+      {"to-pbm, 256 x 1",
+       [] {
+         std::string table = "const uint8_t b[] = {";
+         for (int i = 0; i < 256; i++) table += "0,";
+         return table + "}; // 256 x 1\n";
+       }(),
+       false,
+       {"--to-pbm"},
+       "the table is 256 x 1; a bitmap is 1 to 255 pixels each way"},
+      {"PGM, maxval 0", "P2 1 1 0 0", false, {}, "corrupt PGM: maxval 0"},
+      {"PGM, a sample above maxval", "P2 2 1 15 3 16", false, {}, "sample 16 above maxval 15"},
+      {"PGM, a letter", "P2 2 1 15 3 x", false, {}, "corrupt PGM: unexpected 'x'"},
+      {"PPM raw, cut short",
+       "P6 2 1 255\n\x01\x02\x03",
+       false,
+       {},
+       "corrupt PPM: pixel data cut "
+       "short (3 of 6 bytes)"},
+      {"PNG header claiming 65535 x 65535",
+       std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x01\0\0\0\0", 29),
+       false,
+       {},
+       "corrupt PNG"},
+      {"fullscreen, 512 x 512",
+       encode_pbm_raw(Image(512, 512)),
+       false,
+       {"--fullscreen"},
+       "the image is 512 x 512, 48 x 48 once scaled; --fullscreen takes exactly 84 x 48"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -635,9 +669,186 @@ TEST_F(ImageToolTest, FailsWithOneLineAndStatus1) {
   }
 }
 
+// A picture made for the panel comes out exactly as it always has.
+TEST_F(ImageToolTest, WritesTheSameTableAsEverForAPanelSizedPicture) {
+  write("heart.pbm", encode_pbm_plain(image_of({
+                         ".##...##.",
+                         "####.####",
+                         "#########",
+                         "#########",
+                         ".#######.",
+                         "..#####..",
+                         "...###...",
+                         "....#....",
+                     })));
+  const Run r = run({"heart.pbm"}, "cd '" + path("") + "' && ");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "// heart: 9 x 8 bitmap, made by img2bitmap from heart.pbm.\n"
+            "// Draw it with LCDdrawbitmap(x, y, heart, 9, 8, 1).\n"
+            "// Banded: bank after bank of 9 column bytes, bit 0 the top row of its bank.\n"
+            "const uint8_t heart[] = {\n"
+            "    /* bank 0, rows 0-7 */\n"
+            "    /* 0 011000110 */\n"
+            "    /* 1 111101111 */\n"
+            "    /* 2 111111111 */\n"
+            "    /* 3 111111111 */\n"
+            "    /* 4 011111110 */\n"
+            "    /* 5 001111100 */\n"
+            "    /* 6 000111000 */\n"
+            "    /* 7 000010000 */\n"
+            "    0x0e, 0x1f, 0x3f, 0x7e, 0xfc, 0x7e, 0x3f, 0x1f, 0x0e,\n"
+            "}; // 9 x 8\n");
+}
+
+// A 512 x 512 colour picture: its left half dark blue (luminance 31), its
+// right half yellow (212), the top left quarter transparent (white). Scaled
+// to the panel's height it is 48 x 48; by the threshold, ink is the bottom
+// left quarter exactly; dithered, each quarter carries its share of ink.
+TEST_F(ImageToolTest, ScalesAColourPictureDownToThePanel) {
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 512; y++) {
+    for (int x = 0; x < 512; x++) {
+      const uint8_t alpha = x < 256 && y < 256 ? 0 : 255;
+      if (x < 256) {
+        rgba.insert(rgba.end(), {20, 20, 120, alpha});
+      } else {
+        rgba.insert(rgba.end(), {250, 230, 20, alpha});
+      }
+    }
+  }
+  const std::string input = write("scene.png", encode_png(512, 512, PNG_FORMAT_RGBA, rgba));
+  // The share of ink in each quarter: top left, top right, bottom left,
+  // bottom right.
+  using Shares = std::array<double, 4>;
+  const struct {
+    std::vector<std::string> options;
+    int side;
+    Shares ink;
+    const char *how;
+  } cases[] = {
+      {{}, 48, {0, 0, 1, 0}, "// Scaled down from 512 x 512.\n"},
+      {{"-s", "128x255", "-t", "213"}, 128, {0, 1, 1, 1}, "// Scaled down from 512 x 512.\n"},
+      {{"--dither"},
+       48,
+       {0, 1 - 212 / 255.0, 1 - 31 / 255.0, 1 - 212 / 255.0},
+       "// Scaled down from 512 x 512, Floyd-Steinberg dithered.\n"},
+      {{"--dither", "--invert"},
+       48,
+       {1, 212 / 255.0, 31 / 255.0, 212 / 255.0},
+       "Floyd-Steinberg dithered, inverted.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> args = c.options;
+    args.push_back(input);
+    const Run r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.how), std::string::npos) << r.out;
+    std::string error;
+    const auto table = parse_table(r.out, error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->width, c.side);
+    ASSERT_EQ(table->height, c.side);
+    const Image image = from_banded(table->bytes, c.side, c.side);
+    Shares ink{};
+    for (int y = 0; y < c.side; y++)
+      for (int x = 0; x < c.side; x++)
+        ink[2 * (2 * y >= c.side) + (2 * x >= c.side)] += image.at(x, y);
+    for (int q = 0; q < 4; q++) {
+      EXPECT_NEAR(ink[q] / (c.side * c.side / 4), c.ink[q], 0.02) << "quarter " << q << "\n"
+                                                                  << picture_of(image);
+    }
+  }
+}
+
+TEST_F(ImageToolTest, FailsOnADirectoryAndGivesTheReasonAWriteFailed) {
+  const std::string input = write("dot.pbm", "P1 1 1 1");
+  fs::create_directory(path("folder"));
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {"a directory as the picture",
+       {path("folder")},
+       path("folder") + ": cannot read: Is a directory"},
+      {"a directory as the table",
+       {"--to-pbm", path("folder")},
+       path("folder") + ": cannot read: Is a directory"},
+      {"output into a directory",
+       {"-o", path("folder"), input},
+       path("folder") + ": cannot write: Is a directory"},
+      {"output to a full disk",
+       {"-o", "/dev/full", input},
+       "/dev/full: cannot write: No space left on device"},
+      {"output into a missing folder",
+       {"-o", path("absent/x.h"), input},
+       path("absent/x.h") + ": cannot write: No such file or directory"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "img2bitmap: " + c.line + "\n");
+  }
+
+  const std::string command =
+      "'" IMG2BITMAP_PATH "' '" + input + "' >/dev/full 2>'" + path("err") + "'";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(read(path("err")),
+            "img2bitmap: cannot write standard output: No space left on device\n");
+}
+
+// A header that claims a huge picture is refused for what it is, before the
+// reader allocates: under a 64 MiB address-space limit the tool still ends
+// with its message rather than running out of memory.
+TEST_F(ImageToolTest, RefusesAHugeClaimInKilobytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#else
+  const struct {
+    const char *what;
+    std::string bytes;
+    const char *message;
+  } cases[] = {
+      {"P4 header, 65535 x 65535", "P4\n65535 65535\n", "image too large: 65535 x 65535"},
+      {"P4 header, 8192 x 4096", "P4\n8192 4096\n", "pixel data cut short (0 of 4194304 bytes)"},
+      {"P1 header, 8192 x 4096", "P1\n8192 4096\n0", "pixel data cut short (1 of 33554432 pixels)"},
+      {"P6 header, 4096 x 4096", "P6 4096 4096 65535\n", "pixel data cut short (0 of"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run r = run({write("huge", c.bytes)}, "ulimit -v 65536 && ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // The limit leaves room for a real picture of a fair size.
+  const Run fine =
+      run({write("big.pbm", encode_pbm_raw(Image(2000, 1500)))}, "ulimit -v 65536 && ");
+  EXPECT_EQ(fine.status, 0) << fine.err;
+#endif
+}
+
 TEST_F(ImageToolTest, RefusesAWrongCommandLineWithStatus2) {
   const std::vector<std::vector<std::string>> command_lines = {
-      {}, {"--bogus", "x.png"}, {"a.png", "b.png"}, {"--threshold", "0", "a.png"}, {"--name"}};
+      {},
+      {"--bogus", "x.png"},
+      {"a.png", "b.png"},
+      {"--threshold", "0", "a.png"},
+      {"--name"},
+      {"--name", "x; system(\"rm -rf ~\");//", "a.png"},
+      {"--name", "3d", "a.png"},
+      {"--name", "int", "a.png"},
+      {"--size", "0x5", "a.png"},
+      {"--size", "84", "a.png"},
+      {"--size", "256x1", "a.png"},
+      {"--size", "-8x8", "a.png"},
+      {"--threshold", "100", "--dither", "a.png"},
+      {"--fullscreen", "--size", "84x48", "a.png"},
+  };
   for (const auto &args : command_lines) {
     const Run r = run(args);
     EXPECT_EQ(r.status, 2) << r.err;
