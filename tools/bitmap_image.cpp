@@ -33,6 +33,25 @@ std::string quoted(char c) {
   return std::string("byte 0x") + digits[u >> 4] + digits[u & 15];
 }
 
+// Text from a file, for a message of one line: other bytes than printable
+// ASCII as \xNN, and cut after 24 bytes.
+std::string printable(std::string_view text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text.substr(0, 24)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += digits[u >> 4];
+      out += digits[u & 15];
+    }
+  }
+  if (text.size() > 24) out += "...";
+  return out;
+}
+
 std::string too_large(uint64_t width, uint64_t height) {
   std::string out = "image too large: ";
   out += std::to_string(width);
@@ -689,7 +708,7 @@ std::optional<Table> parse_table(std::string_view source, std::string &error) {
     errno = 0;
     const unsigned long value = std::strtoul(number.c_str(), &end, 0);
     if (errno || *end != '\0' || value > 255 || number[0] == '-') {
-      error = "'" + number + "' is not a byte value";
+      error = "'" + printable(number) + "' is not a byte value";
       return false;
     }
     table.bytes.push_back(static_cast<uint8_t>(value));
