@@ -43,3 +43,16 @@ else
   status
 fi
 echo "wrote docs/status.png"
+
+# img2bitmap on a 512 x 512 colour picture of our own: by the threshold and
+# dithered, side by side on the panel.
+cmake --build --preset "$preset" -j 8 --target sphere_scene img2bitmap bitmap_preview
+tables=$build/docs-bitmaps
+mkdir -p "$tables"
+"$build/tools/sphere_scene" docs/sphere.png
+"$build/tools/img2bitmap" docs/sphere.png -o "$tables/sphere_threshold.h"
+"$build/tools/img2bitmap" --dither docs/sphere.png -o "$tables/sphere.h"
+rm -f docs/sphere-panel.png
+PCD8544_EMU_SHEET=docs/sphere-panel.png:2 emulate "$build/tools/bitmap_preview" \
+  "$tables/sphere_threshold.h" "$tables/sphere.h"
+echo "wrote docs/sphere.png and docs/sphere-panel.png"
