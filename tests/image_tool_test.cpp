@@ -812,6 +812,8 @@ TEST_F(ImageToolTest, FailsOnADirectoryAndGivesTheReasonAWriteFailed) {
 TEST_F(ImageToolTest, RefusesAHugeClaimInKilobytes) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#elif defined(IMG2BITMAP_EMULATED)
+  GTEST_SKIP() << "the tool runs under qemu-user, which needs more address space than the limit";
 #else
   const struct {
     const char *what;
