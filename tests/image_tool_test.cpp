@@ -82,7 +82,7 @@ std::string encode_png(const Image &image) {
 // depths the simplified one does not make. samples: each pixel's channels
 // (grey, grey + alpha, RGB, RGBA or a palette index), row after row, at the
 // depth given.
-struct PngSpec {
+struct PngLayout {
   int color_type;
   int depth;
   std::vector<uint16_t> samples;
@@ -91,28 +91,28 @@ struct PngSpec {
   bool interlaced = false;
 };
 
-std::string write_png(int width, int height, const PngSpec &spec) {
+std::string write_png(int width, int height, const PngLayout &layout) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  const int channels = spec.color_type == PNG_COLOR_TYPE_GRAY         ? 1
-                       : spec.color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                       : spec.color_type == PNG_COLOR_TYPE_RGB        ? 3
-                       : spec.color_type == PNG_COLOR_TYPE_RGBA       ? 4
-                                                                      : 1;
-  const size_t row_bytes = (static_cast<size_t>(width) * channels * spec.depth + 7) / 8;
+  const int channels = layout.color_type == PNG_COLOR_TYPE_GRAY         ? 1
+                       : layout.color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                       : layout.color_type == PNG_COLOR_TYPE_RGB        ? 3
+                       : layout.color_type == PNG_COLOR_TYPE_RGBA       ? 4
+                                                                        : 1;
+  const size_t row_bytes = (static_cast<size_t>(width) * channels * layout.depth + 7) / 8;
   std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height),
                                           std::vector<png_byte>(row_bytes));
   for (int y = 0; y < height; y++) {
     for (int n = 0; n < width * channels; n++) {
-      const uint16_t v = spec.samples[static_cast<size_t>(y * width * channels + n)];
+      const uint16_t v = layout.samples[static_cast<size_t>(y * width * channels + n)];
       auto &row = rows[static_cast<size_t>(y)];
-      if (spec.depth == 16) {
+      if (layout.depth == 16) {
         row[2 * n] = static_cast<png_byte>(v >> 8);
         row[2 * n + 1] = static_cast<png_byte>(v & 255);
       } else {
-        const int bit = n * spec.depth;
-        row[bit / 8] |= static_cast<png_byte>(v << (8 - spec.depth - bit % 8));
+        const int bit = n * layout.depth;
+        row[bit / 8] |= static_cast<png_byte>(v << (8 - layout.depth - bit % 8));
       }
     }
   }
@@ -130,15 +130,15 @@ std::string write_png(int width, int height, const PngSpec &spec) {
       },
       nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               spec.depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               layout.depth, layout.color_type,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
-  if (!spec.palette_alpha.empty()) {
-    png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()),
-                 nullptr);
+  if (!layout.palette_alpha.empty()) {
+    png_set_tRNS(png, info, layout.palette_alpha.data(),
+                 static_cast<int>(layout.palette_alpha.size()), nullptr);
   }
   png_write_info(png, info);
   png_write_image(png, pointers.data());
@@ -272,7 +272,7 @@ TEST(DecodePicture, ReadsEveryPngColourTypeAsLightness) {
   };
   const struct {
     const char *what;
-    PngSpec spec;
+    PngLayout layout;
     std::vector<int> levels;
   } cases[] = {
       {"grey, 8 bits", {PNG_COLOR_TYPE_GRAY, 8, {0, 255, 96, 200}}, opaque},
@@ -309,7 +309,7 @@ TEST(DecodePicture, ReadsEveryPngColourTypeAsLightness) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    const auto picture = decode_picture(write_png(2, 2, c.spec), error);
+    const auto picture = decode_picture(write_png(2, 2, c.layout), error);
     ASSERT_TRUE(picture) << error;
     EXPECT_EQ(picture->width, 2);
     EXPECT_EQ(picture->height, 2);
