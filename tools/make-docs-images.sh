@@ -52,3 +52,16 @@ PCD8544_EMU_SHEET=docs/clock.png:4 emulate "$build/examples/clock" 12:29:57 4
 PCD8544_EMU_SHEET=docs/menu.png:4 emulate "$build/examples/menu"
 PCD8544_EMU_SHEET=docs/sleep.png:4 emulate "$build/examples/sleep"
 echo "wrote docs/clock.png, docs/menu.png and docs/sleep.png"
+
+# img2bitmap on a 512 x 512 colour picture of our own: by the threshold and
+# dithered, side by side on the panel.
+cmake --build --preset "$preset" -j 8 --target sphere_scene img2bitmap bitmap_preview
+tables=$build/docs-bitmaps
+mkdir -p "$tables"
+"$build/tools/sphere_scene" docs/sphere.png
+"$build/tools/img2bitmap" docs/sphere.png -o "$tables/sphere_threshold.h"
+"$build/tools/img2bitmap" --dither docs/sphere.png -o "$tables/sphere.h"
+rm -f docs/sphere-panel.png
+PCD8544_EMU_SHEET=docs/sphere-panel.png:2 emulate "$build/tools/bitmap_preview" \
+  "$tables/sphere_threshold.h" "$tables/sphere.h"
+echo "wrote docs/sphere.png and docs/sphere-panel.png"
