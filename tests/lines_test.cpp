@@ -21,7 +21,15 @@ struct Point {
 
 std::string to_string(const std::vector<Point> &points) {
   std::string out;
-  for (const auto &p : points) out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  // Appended piece by piece: GCC 12 at -O3 misreports "literal" + string
+  // under -Wrestrict.
+  for (const auto &p : points) {
+    out += '(';
+    out += std::to_string(p.x);
+    out += ',';
+    out += std::to_string(p.y);
+    out += ')';
+  }
   return out;
 }
 
