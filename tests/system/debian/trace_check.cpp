@@ -234,16 +234,22 @@ int main(int argc, char **argv) {
     system_debian::start_panel();
     const std::string any_temp = *temp_lines.begin();
     std::map<std::string, std::string> cpu_rows, temp_rows;  // rows -> text
-    for (int load = 999; load >= 0; load--) {
-      const std::string text = "CPU " + std::to_string(load) + "%";
-      cpu_rows[rows_of(reference_screen(text, any_temp), kCpuRows)] = text;
-    }
+    // CPU lines are drawn as they are needed, loads 0 to 999 in turn.
+    int next_load = 0;
+    auto find_cpu = [&](const std::string &rows) {
+      for (auto found = cpu_rows.find(rows); found == cpu_rows.end(); found = cpu_rows.find(rows)) {
+        if (next_load > 999) return cpu_rows.end();
+        const std::string text = "CPU " + std::to_string(next_load++) + "%";
+        cpu_rows.emplace(rows_of(reference_screen(text, any_temp), kCpuRows), text);
+      }
+      return cpu_rows.find(rows);
+    };
     for (const std::string &text : temp_lines)
       temp_rows[rows_of(reference_screen("CPU 0%", text), kTempRows)] = text;
     const std::string fixed = rows_of(reference_screen("CPU 0%", any_temp), kFixedRows);
     for (size_t i = 0; i < frames.size(); i++) {
       const std::string &frame = frames[i];
-      const auto cpu = cpu_rows.find(rows_of(frame, kCpuRows));
+      const auto cpu = find_cpu(rows_of(frame, kCpuRows));
       const auto temp = temp_rows.find(rows_of(frame, kTempRows));
       const bool greeting = rows_of(frame, kFixedRows) == fixed;
       std::cout << "frame " << i + 1 << ": " << (greeting ? "greeting and rule" : "NO GREETING")
