@@ -227,6 +227,13 @@ if [ "$phase" = 2 ]; then
   journalctl -b -u "$unit" -o cat --no-pager >"$out/journal.txt"
   check "logging to the journal" grep -q '^temp: ' "$out/journal.txt"
 
+  # Installing again where the group and the rule are there already, as on
+  # Raspberry Pi OS: harmless, and the running service takes the new program.
+  check "dpkg -i again over the existing gpio group" dpkg -i "$disk"/debs/${package}_*.deb
+  wait_active 10
+  check "the service runs on: $(service_ok)" service_ok
+  check "still one gpio group" bash -c "[ \"\$(grep -c '^gpio:' /etc/group)\" = 1 ]"
+
   if dpkg -s python3-pcd8544 >/dev/null 2>&1; then
     check "dpkg -r python3-pcd8544" dpkg -r python3-pcd8544
   fi
