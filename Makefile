@@ -3,14 +3,15 @@
 #   make test        build and run every test
 #   make install     install the build (PREFIX=/usr/local by default; DESTDIR is honoured)
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
-#   make packages    Debian packages for arm64 and armhf, in build/packages
+#   make packages    Debian packages for arm64, armhf and this machine, in build/packages
+#   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
 # In CI (CI=true) warnings are errors.
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean
+	deps-cross clean packages-native test-debian deps-debian
 
 all: build
 
@@ -54,7 +55,14 @@ test-cross: deps-cross
 	  ctest --preset cross-$$arch; \
 	done
 
-packages: deps-cross
+# The packages for the build machine's own architecture (amd64 here).
+packages-native: deps
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS)
+	@cd build/package && cpack -G DEB -B ../packages >/dev/null
+	@rm -rf build/packages/_CPack_Packages
+
+packages: deps-cross packages-native
 	@set -e; for arch in $(CROSS); do \
 	  cmake --preset cross-$$arch >/dev/null; \
 	  cmake --build --preset cross-$$arch -j $(JOBS); \
@@ -64,6 +72,19 @@ packages: deps-cross
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
 	done
+
+deps-debian:
+	@tools/deps.sh --debian
+
+# Boots Debian 12 under qemu with the kernel's GPIO simulator, installs this
+# machine's program package and checks the service, the kernel's trace of its
+# pin writes, a reboot, removal and purge (tests/system/debian/run.sh).
+# Caches in build/test-debian.
+test-debian: deps-debian packages-native
+	$(call configure,$(PRESET))
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target debian_trace_check
+	@tests/system/debian/run.sh $(CURDIR) $(CURDIR)/build/test-debian $(CURDIR)/build/packages \
+	  $(CURDIR)/build/$(PRESET)/tests/system/debian/debian_trace_check
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

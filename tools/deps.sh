@@ -25,6 +25,13 @@ if [ "${1:-}" = "--cross" ]; then
   done
 fi
 
+# make test-debian: a Debian 12 image booted under qemu, the gpio-sim module
+# built from the kernel's own sources (their packages are downloaded, not
+# installed), and the build of this machine's packages.
+if [ "${1:-}" = "--debian" ]; then
+  packages+=(mmdebstrap qemu-system-x86 e2fsprogs xz-utils gcc-12 libelf1 libssl3)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

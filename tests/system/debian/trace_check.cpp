@@ -1,0 +1,291 @@
+// trace_check - decodes the kernel's record of the status program's pin
+// writes (tracefs gpio_value events) with the panel model and checks it:
+//   trace_check --trace FILE --base N --journal FILE [--min-frames K]
+// - no event was lost or overwritten in the trace buffer;
+// - the writes to the five lines (BCM 17, 18, 27, 22, 23 from global GPIO N)
+//   make, after the set-up, nothing but whole frames (six banks of Set Y,
+//   Set X 0 and 84 data bytes, then Set Y 0), at least K of them, none cut short, with no
+//   protocol fault;
+// - each frame is the status screen as the driver draws it: the greeting and
+//   rule, a CPU line of some load, and a temperature line the program logged
+//   (the journal's "temp: " lines);
+// - the writes, one by one, are those the driver makes for the set-up and
+//   these screens: each on its line, in order, none missing or extra.
+// Prints what it found and the last frame; exits 1 on any fault.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gpio.h"
+#include "pcd8544_emulator.h"
+#include "status_screen.h"
+
+namespace emu = pcd8544::emu;
+
+namespace {
+
+constexpr emu::Line kLineOfPin[system_debian::kPins] = {
+    emu::Line::kSclk, emu::Line::kSdin, emu::Line::kDc, emu::Line::kSce, emu::Line::kRes};
+
+// The reference panel the driver draws on in this program, and the writes
+// it made, kept while `recording` is set.
+emu::Controller reference;
+using Write = std::pair<int, int>;  // pin, level
+std::vector<Write> *recording = nullptr;
+
+// Rows of the screen: greeting and rule, CPU line, temperature line.
+struct Rows {
+  int first, end;
+};
+constexpr Rows kFixedRows{0, 20}, kCpuRows{20, 30}, kTempRows{30, 48};
+
+std::string rows_of(const std::string &ascii, Rows rows) {
+  const size_t width = emu::kWidth + 1;
+  return ascii.substr(static_cast<size_t>(rows.first) * width,
+                      static_cast<size_t>(rows.end - rows.first) * width);
+}
+
+std::string reference_screen(const std::string &cpu, const std::string &temp) {
+  system_debian::draw_status(cpu.c_str(), temp.c_str());
+  return emu::render_ascii(reference);
+}
+
+// Finds every frame in the bytes as they arrive: Set Y b, Set X 0 and 84
+// data bytes for b = 0 to 5, then Set Y 0.
+class FrameFinder {
+ public:
+  // Takes one byte; true when it ended a frame.
+  bool take(const emu::ReceivedByte &byte) {
+    pending_++;
+    if (stage_ == 0 && !byte.data && byte.value == (0x40 | bank_)) {
+      stage_ = 1;
+    } else if (stage_ == 1 && !byte.data && byte.value == 0x80) {
+      stage_ = 2;
+      count_ = 0;
+    } else if (stage_ == 2 && byte.data) {
+      if (++count_ == emu::kWidth) stage_ = ++bank_ == emu::kBanks ? 3 : 0;
+    } else if (stage_ == 3 && !byte.data && byte.value == 0x40) {
+      bank_ = 0;
+      stage_ = 0;
+      pending_ = 0;
+      return true;
+    } else {
+      // Out of step: anything but the start of a frame is outside one.
+      outside_ += pending_;
+      pending_ = 0;
+      bank_ = 0;
+      stage_ = 0;
+      if (!byte.data && byte.value == 0x40) {
+        stage_ = 1;
+        pending_ = 1;
+        outside_--;
+      }
+    }
+    return false;
+  }
+  // Bytes that belong to no frame so far, and bytes of a frame not finished.
+  uint64_t outside() const { return outside_; }
+  uint64_t pending() const { return pending_; }
+  void forget_outside() { outside_ = 0; }
+
+ private:
+  int bank_ = 0, stage_ = 0, count_ = 0;
+  uint64_t pending_ = 0, outside_ = 0;
+};
+
+int usage() {
+  std::cerr << "usage: trace_check --trace FILE --base N --journal FILE [--min-frames K]\n";
+  return 2;
+}
+
+}  // namespace
+
+extern "C" {
+int wiringPiSetup(void) { return 0; }
+// Requesting a line as an output sets it low: the kernel records that too.
+void pinMode(int pin, int) {
+  if (recording != nullptr) recording->emplace_back(pin, 0);
+}
+void digitalWrite(int pin, int value) {
+  if (pin >= 0 && pin < system_debian::kPins) reference.set_line(kLineOfPin[pin], value != 0);
+  if (recording != nullptr) recording->emplace_back(pin, value != 0);
+}
+void delay(unsigned int) {}
+}
+
+int main(int argc, char **argv) {
+  std::string trace_path, journal_path;
+  long base = -1, min_frames = 1;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--trace") {
+      trace_path = argv[i + 1];
+    } else if (option == "--journal") {
+      journal_path = argv[i + 1];
+    } else if (option == "--base") {
+      base = atol(argv[i + 1]);
+    } else if (option == "--min-frames") {
+      min_frames = atol(argv[i + 1]);
+    } else {
+      return usage();
+    }
+  }
+  if (trace_path.empty() || journal_path.empty() || base < 0 || argc % 2 == 0) return usage();
+
+  std::vector<std::string> faults;
+  auto fault = [&](const std::string &text) {
+    if (faults.size() < 20) faults.push_back(text);
+  };
+
+  // The temperatures the program logged, as its screen line shows them.
+  std::set<std::string> temp_lines;
+  std::ifstream journal(journal_path);
+  for (std::string line; std::getline(journal, line);)
+    if (line.rfind("temp: ", 0) == 0) temp_lines.insert("CPUTemp:" + line.substr(6));
+  if (temp_lines.empty()) fault("the journal has no \"temp: \" line");
+
+  std::ifstream trace(trace_path);
+  if (!trace) {
+    std::cerr << "trace_check: cannot read " << trace_path << "\n";
+    return 1;
+  }
+  std::map<long, int> bcm_to_pin;
+  for (int pin = 0; pin < system_debian::kPins; pin++)
+    bcm_to_pin[base + system_debian::kBcmLine[pin]] = pin;
+
+  emu::Controller panel;
+  FrameFinder finder;
+  std::vector<std::string> frames;
+  std::vector<Write> writes;
+  uint64_t events = 0, other_events = 0, line_number = 0;
+  size_t seen_bytes = 0;
+  bool header_seen = false;
+  for (std::string line; std::getline(trace, line);) {
+    line_number++;
+    if (line.find("LOST") != std::string::npos && line.find("EVENTS]") != std::string::npos) {
+      fault("line " + std::to_string(line_number) + ": " + line);
+      continue;
+    }
+    if (line.rfind("#", 0) == 0) {
+      unsigned long in_buffer = 0, written = 0;
+      const auto at = line.find("entries-in-buffer/entries-written:");
+      if (at != std::string::npos &&
+          sscanf(line.c_str() + at, "entries-in-buffer/entries-written: %lu/%lu", &in_buffer,
+                 &written) == 2) {
+        header_seen = true;
+        if (in_buffer != written)
+          fault("the trace buffer overwrote events: " + std::to_string(in_buffer) + " of " +
+                std::to_string(written) + " kept");
+      }
+      continue;
+    }
+    const auto at = line.find(" gpio_value: ");
+    if (at == std::string::npos) continue;
+    long gpio = -1;
+    char what[8] = {};
+    int value = -1;
+    if (sscanf(line.c_str() + at, " gpio_value: %ld %7s %d", &gpio, what, &value) != 3) {
+      fault("line " + std::to_string(line_number) + " unreadable: " + line);
+      continue;
+    }
+    if (strcmp(what, "set") != 0) continue;
+    const auto pin = bcm_to_pin.find(gpio);
+    if (pin == bcm_to_pin.end()) {
+      other_events++;
+      continue;
+    }
+    events++;
+    writes.emplace_back(pin->second, value != 0);
+    panel.set_line(kLineOfPin[pin->second], value != 0);
+    const auto &received = panel.received();
+    for (; seen_bytes < received.size(); seen_bytes++) {
+      if (finder.take(received[seen_bytes])) {
+        frames.push_back(emu::render_ascii(panel));
+        if (frames.size() == 1) {
+          std::cout << "set-up: " << finder.outside() << " bytes before the first frame\n";
+          finder.forget_outside();
+        }
+      }
+    }
+  }
+  if (!header_seen) fault("no tracefs header (entries-in-buffer/entries-written)");
+
+  std::cout << events << " writes to the five lines, " << other_events << " to other lines, "
+            << panel.counters().bytes << " bytes, " << frames.size() << " whole frames\n";
+  if (static_cast<long>(frames.size()) < min_frames)
+    fault("only " + std::to_string(frames.size()) + " whole frames, " + std::to_string(min_frames) +
+          " wanted");
+  if (!frames.empty() && finder.outside() != 0)
+    fault(std::to_string(finder.outside()) + " bytes between frames that belong to none");
+  if (finder.pending() != 0)
+    fault("the trace ends " + std::to_string(finder.pending()) + " bytes into a frame");
+  for (const emu::Fault &f : panel.faults()) fault("protocol fault: " + f.describe());
+
+  // Each frame against the driver's own drawing of the status screen.
+  std::vector<std::pair<std::string, std::string>> shown;  // CPU line, temperature line
+  if (!frames.empty() && !temp_lines.empty()) {
+    wiringPiSetup();
+    system_debian::start_panel();
+    const std::string any_temp = *temp_lines.begin();
+    std::map<std::string, std::string> cpu_rows, temp_rows;  // rows -> text
+    // CPU lines are drawn as they are needed, loads 0 to 999 in turn.
+    int next_load = 0;
+    auto find_cpu = [&](const std::string &rows) {
+      for (auto found = cpu_rows.find(rows); found == cpu_rows.end(); found = cpu_rows.find(rows)) {
+        if (next_load > 999) return cpu_rows.end();
+        const std::string text = "CPU " + std::to_string(next_load++) + "%";
+        cpu_rows.emplace(rows_of(reference_screen(text, any_temp), kCpuRows), text);
+      }
+      return cpu_rows.find(rows);
+    };
+    for (const std::string &text : temp_lines)
+      temp_rows[rows_of(reference_screen("CPU 0%", text), kTempRows)] = text;
+    const std::string fixed = rows_of(reference_screen("CPU 0%", any_temp), kFixedRows);
+    for (size_t i = 0; i < frames.size(); i++) {
+      const std::string &frame = frames[i];
+      const auto cpu = find_cpu(rows_of(frame, kCpuRows));
+      const auto temp = temp_rows.find(rows_of(frame, kTempRows));
+      const bool greeting = rows_of(frame, kFixedRows) == fixed;
+      std::cout << "frame " << i + 1 << ": " << (greeting ? "greeting and rule" : "NO GREETING")
+                << ", " << (cpu != cpu_rows.end() ? cpu->second : "NO CPU LINE") << ", "
+                << (temp != temp_rows.end() ? temp->second : "NO LOGGED TEMPERATURE") << "\n";
+      if (!greeting || cpu == cpu_rows.end() || temp == temp_rows.end()) {
+        fault("frame " + std::to_string(i + 1) + " is not the status screen");
+      } else {
+        shown.emplace_back(cpu->second, temp->second);
+      }
+    }
+  }
+
+  // The writes themselves, one by one: the program's set-up and these
+  // frames, as the driver makes them.
+  if (!frames.empty() && shown.size() == frames.size()) {
+    std::vector<Write> expected;
+    recording = &expected;
+    system_debian::start_panel();
+    for (const auto &[cpu, temp] : shown) system_debian::draw_status(cpu.c_str(), temp.c_str());
+    recording = nullptr;
+    size_t i = 0;
+    while (i < writes.size() && i < expected.size() && writes[i] == expected[i]) i++;
+    if (i == writes.size() && i == expected.size()) {
+      std::cout << "every write in order, as the driver makes it: " << i << "\n";
+    } else if (i == writes.size() || i == expected.size()) {
+      fault(std::to_string(writes.size()) + " writes where the driver makes " +
+            std::to_string(expected.size()));
+    } else {
+      fault("write " + std::to_string(i) + " is pin " + std::to_string(writes[i].first) + " = " +
+            std::to_string(writes[i].second) + " where the driver writes pin " +
+            std::to_string(expected[i].first) + " = " + std::to_string(expected[i].second));
+    }
+  }
+  if (!frames.empty()) std::cout << "last frame:\n" << frames.back();
+
+  for (const std::string &f : faults) std::cout << "FAULT " << f << "\n";
+  return faults.empty() ? 0 : 1;
+}
