@@ -221,17 +221,31 @@ static void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t 
 
 // The one pixel writer of all drawing. Coordinates are unsigned, so anything
 // that wrapped below 0 is refused with the rest of the off-panel pixels.
-static void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+// Ink is whether the colour is not 0, as a template argument: the shapes
+// that spend their time here decide it once per call (see plot_wrapped) and
+// the test drops out of their loops; everything else goes through
+// my_setpixel(), which decides it per pixel.
+template <bool Ink>
+static inline void write_pixel(uint8_t *frame, uint8_t x, uint8_t y, uint8_t color) {
 #ifdef PCD8544_PROBE
   if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
+#else
+  (void)color;
 #endif
   if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
   const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
-  uint8_t &byte = pcd8544_buffer[x + (y / 8) * LCDWIDTH];
-  if (color)
+  uint8_t &byte = frame[x + (y / 8) * LCDWIDTH];
+  if (Ink)
     byte |= mask;
   else
     byte &= static_cast<uint8_t>(~mask);
+}
+
+static void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+  if (color)
+    write_pixel<true>(pcd8544_buffer, x, y, color);
+  else
+    write_pixel<false>(pcd8544_buffer, x, y, color);
 }
 
 void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color) {
@@ -332,6 +346,12 @@ static void plot_wrapped(int x, int y, uint8_t color) {
   my_setpixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
 }
 
+// The same, with the colour's ink or background decided by the caller.
+template <bool Ink>
+static inline void plot_wrapped(uint8_t *frame, int x, int y, uint8_t color) {
+  write_pixel<Ink>(frame, static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
+}
+
 static void swap_bytes(uint8_t &a, uint8_t &b) {
   const uint8_t t = a;
   a = b;
@@ -379,26 +399,47 @@ void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) 
 
 // Both rectangles walk every pixel through the pixel writer, on the panel or
 // not; the report's right and bottom lie one past the last column and row.
+//
+// The walks are templates over the colour's ink or background, decided once
+// per call: the writer still gets every pixel, with the colour as given.
+template <bool Ink>
+static void outline_walk(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
+  const int right = x + w - 1;
+  const int bottom = y + h - 1;
+  for (int i = x; i <= right; i++) {
+    plot_wrapped<Ink>(frame, i, y, color);
+    plot_wrapped<Ink>(frame, i, bottom, color);
+  }
+  for (int j = y; j <= bottom; j++) {
+    plot_wrapped<Ink>(frame, x, j, color);
+    plot_wrapped<Ink>(frame, right, j, color);
+  }
+}
+
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
   if (w > 0 && h > 0) {
-    const int right = x + w - 1;
-    const int bottom = y + h - 1;
-    for (int i = x; i <= right; i++) {
-      plot_wrapped(i, y, color);
-      plot_wrapped(i, bottom, color);
-    }
-    for (int j = y; j <= bottom; j++) {
-      plot_wrapped(x, j, color);
-      plot_wrapped(right, j, color);
-    }
+    if (color)
+      outline_walk<true>(x, y, w, h, color);
+    else
+      outline_walk<false>(x, y, w, h, color);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
-void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+template <bool Ink>
+static void fill_walk(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
   for (int i = x; i < x + w; i++) {
-    for (int j = y; j < y + h; j++) plot_wrapped(i, j, color);
+    for (int j = y; j < y + h; j++) plot_wrapped<Ink>(frame, i, j, color);
   }
+}
+
+void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  if (color)
+    fill_walk<true>(x, y, w, h, color);
+  else
+    fill_walk<false>(x, y, w, h, color);
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
@@ -455,10 +496,26 @@ void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
 
 // The two columns x0 + dx and x0 - dx from row y0 - dy down to y0 + dy, row
 // by row, right column first.
-static void fill_span_pair(uint8_t x0, uint8_t y0, int dx, int dy, uint8_t color) {
+template <bool Ink>
+static inline void fill_span_pair(uint8_t *frame, uint8_t x0, uint8_t y0, int dx, int dy,
+                                  uint8_t color) {
   for (int row = y0 - dy; row <= y0 + dy; row++) {
-    plot_wrapped(x0 + dx, row, color);
-    plot_wrapped(x0 - dx, row, color);
+    plot_wrapped<Ink>(frame, x0 + dx, row, color);
+    plot_wrapped<Ink>(frame, x0 - dx, row, color);
+  }
+}
+
+template <bool Ink>
+static void disc_walk(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
+  circle_walk c = circle_begin(x0, y0, r);
+
+  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped<Ink>(frame, x0, row, color);
+
+  while (c.x < c.y) {
+    circle_step(c);
+    fill_span_pair<Ink>(frame, x0, y0, c.x, c.y, color);
+    fill_span_pair<Ink>(frame, x0, y0, c.y, c.x, color);
   }
 }
 
@@ -466,15 +523,10 @@ static void fill_span_pair(uint8_t x0, uint8_t y0, int dx, int dy, uint8_t color
 // overlap from step to step; every write has the same colour, so the
 // overlaps change nothing.
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
-  circle_walk c = circle_begin(x0, y0, r);
-
-  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped(x0, row, color);
-
-  while (c.x < c.y) {
-    circle_step(c);
-    fill_span_pair(x0, y0, c.x, c.y, color);
-    fill_span_pair(x0, y0, c.y, c.x, color);
-  }
+  if (color)
+    disc_walk<true>(x0, y0, r, color);
+  else
+    disc_walk<false>(x0, y0, r, color);
 }
 
 // ---- Bitmaps and logo -----------------------------------------------------
