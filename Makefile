@@ -4,13 +4,15 @@
 #   make install     install the build (PREFIX=/usr/local by default; DESTDIR is honoured)
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64 and armhf, in build/packages
+#   make bench       release build of the benchmarks, run, every figure a ratio
+#                    (OLD=<git revision>: the same beside that revision's driver)
 # In CI (CI=true) warnings are errors.
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean
+	deps-cross clean bench
 
 all: build
 
@@ -64,6 +66,19 @@ packages: deps-cross
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
 	done
+
+bench: deps
+	$(call configure,release)
+	@cmake --build --preset release -j $(JOBS)
+	@set -e; if [ -n "$(OLD)" ]; then \
+	  mkdir -p build/bench-old; \
+	  git show $(OLD):driver/PCD8544.cpp >build/bench-old/PCD8544.cpp; \
+	  cmake --preset release -B build/bench-old \
+	    -DPCD8544_BENCH_DRIVER_SOURCE=$(CURDIR)/build/bench-old/PCD8544.cpp >/dev/null; \
+	  cmake --build build/bench-old -j $(JOBS) --target bench_counts bench_primitives \
+	    $(foreach p,0 16 32 48,bench_frame_pad$(p)); \
+	fi
+	@/usr/bin/python3 tools/perf-ratios.py build/release $(if $(OLD),build/bench-old)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -14,10 +14,10 @@ namespace {
 volatile uint8_t colour = 1;
 }
 
-#define COUNT(name, call)             \
+#define COUNT(name, call)              \
   [[gnu::noipa]] void count_##name() { \
-    const uint8_t color = colour;     \
-    call;                             \
+    const uint8_t color = colour;      \
+    call;                              \
   }
 
 COUNT(fillrect_panel, LCDfillrect(0, 0, 84, 48, color))
@@ -33,7 +33,26 @@ COUNT(fillcircle_r23_bare, bare_fillcircle(41, 23, 23, color))
 COUNT(fillcircle_r60, LCDfillcircle(41, 23, 60, color))
 COUNT(fillcircle_r60_bare, bare_fillcircle(41, 23, 60, color))
 
+// The rest of the drawing, for comparing one driver with another.
+COUNT(status_screen, {
+  LCDclear();
+  LCDdrawstring(0, 1, "Hello Vintrel!");
+  LCDdrawline(0, 10, 83, 10, color);
+  LCDdrawstring(0, 21, "CPU 65%");
+  LCDdrawstring(0, 30, "CPUTemp:48.31");
+})
+COUNT(line_fan, {
+  for (uint8_t x = 0; x < LCDWIDTH; x++) LCDdrawline(0, LCDHEIGHT - 1, x, 0, color);
+  for (uint8_t y = 0; y < LCDHEIGHT; y++) LCDdrawline(0, LCDHEIGHT - 1, LCDWIDTH - 1, y, color);
+})
+COUNT(drawcircle_r23, LCDdrawcircle(41, 23, 23, color))
+COUNT(drawbitmap, LCDdrawbitmap(0, 0, pi_logo, LCDWIDTH, LCDHEIGHT, color))
+
 int main() {
+  count_status_screen();
+  count_line_fan();
+  count_drawcircle_r23();
+  count_drawbitmap();
   count_fillrect_panel();
   count_fillrect_panel_bare();
   count_fillrect_wrapping();

@@ -26,29 +26,34 @@ inline void bare_pixel(uint8_t x, uint8_t y, uint8_t) {
     byte &= static_cast<uint8_t>(~mask);
 }
 
-inline void no_extent(uint8_t, uint8_t, uint8_t, uint8_t) {}
+// Handed to the walks as objects of their own types, not as function
+// pointers, so that they are inlined into them.
+template <bool Ink>
+inline constexpr auto bare_writer =
+    [](uint8_t x, uint8_t y, uint8_t c) { bare_pixel<Ink>(x, y, c); };
+inline constexpr auto no_extent = [](uint8_t, uint8_t, uint8_t, uint8_t) {};
 
 [[gnu::noipa]] inline void bare_fillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
                                          uint8_t color) {
   if (color)
-    walks::fillrect(x, y, w, h, color, bare_pixel<true>, no_extent);
+    walks::fillrect(x, y, w, h, color, bare_writer<true>, no_extent);
   else
-    walks::fillrect(x, y, w, h, color, bare_pixel<false>, no_extent);
+    walks::fillrect(x, y, w, h, color, bare_writer<false>, no_extent);
 }
 
 [[gnu::noipa]] inline void bare_drawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
                                          uint8_t color) {
   if (color)
-    walks::drawrect(x, y, w, h, color, bare_pixel<true>, no_extent);
+    walks::drawrect(x, y, w, h, color, bare_writer<true>, no_extent);
   else
-    walks::drawrect(x, y, w, h, color, bare_pixel<false>, no_extent);
+    walks::drawrect(x, y, w, h, color, bare_writer<false>, no_extent);
 }
 
 [[gnu::noipa]] inline void bare_fillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
   if (color)
-    walks::fillcircle(x0, y0, r, color, bare_pixel<true>, no_extent);
+    walks::fillcircle(x0, y0, r, color, bare_writer<true>, no_extent);
   else
-    walks::fillcircle(x0, y0, r, color, bare_pixel<false>, no_extent);
+    walks::fillcircle(x0, y0, r, color, bare_writer<false>, no_extent);
 }
 
 // The shapes measured, as arguments: on the panel, and across its edges

@@ -91,7 +91,15 @@ void (*pcd8544_probe_on_setpixel)(uint8_t, uint8_t, uint8_t);
 
 // Counts n down to 0. The counter is volatile so that every decrement is a
 // real load and store: the optimiser may neither drop nor shorten the loop.
-static void spin(uint32_t n) {
+//
+// How fast such a loop runs depends on where it lies: one that crosses a
+// 64-byte boundary (a cache line, and a fetch block on many cores) runs far
+// slower than one inside a single block, and where it lies would otherwise
+// move with every unrelated change to the program. So the loop lives in a
+// function of its own, never inlined, that starts on a 64-byte boundary: the
+// loop's place within its block is then fixed by this function's own few
+// instructions, wherever the linker puts them.
+__attribute__((noinline, aligned(64))) static void spin(uint32_t n) {
   volatile uint32_t counter = n;
   while (counter > 0) {
     counter = counter - 1;
@@ -221,10 +229,23 @@ static void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t 
 
 // The one pixel writer of all drawing. Coordinates are unsigned, so anything
 // that wrapped below 0 is refused with the rest of the off-panel pixels.
-// Ink is whether the colour is not 0, as a template argument: the shapes
-// that spend their time here decide it once per call (see plot_wrapped) and
-// the test drops out of their loops; everything else goes through
-// my_setpixel(), which decides it per pixel.
+static void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+#ifdef PCD8544_PROBE
+  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
+#endif
+  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
+  const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
+  uint8_t &byte = pcd8544_buffer[x + (y / 8) * LCDWIDTH];
+  if (color)
+    byte |= mask;
+  else
+    byte &= static_cast<uint8_t>(~mask);
+}
+
+// The same writer for the shapes that spend their time in it, with the
+// colour's ink (Ink) or background decided once per shape rather than once
+// per pixel, and the frame buffer's address loaded once: both leave the
+// shape's inner loop. The probe still sees every pixel with its colour.
 template <bool Ink>
 static inline void write_pixel(uint8_t *frame, uint8_t x, uint8_t y, uint8_t color) {
 #ifdef PCD8544_PROBE
@@ -239,13 +260,6 @@ static inline void write_pixel(uint8_t *frame, uint8_t x, uint8_t y, uint8_t col
     byte |= mask;
   else
     byte &= static_cast<uint8_t>(~mask);
-}
-
-static void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
-  if (color)
-    write_pixel<true>(pcd8544_buffer, x, y, color);
-  else
-    write_pixel<false>(pcd8544_buffer, x, y, color);
 }
 
 void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color) {
