@@ -48,7 +48,12 @@ COUNT(line_fan, {
 COUNT(drawcircle_r23, LCDdrawcircle(41, 23, 23, color))
 COUNT(drawbitmap, LCDdrawbitmap(0, 0, pi_logo, LCDWIDTH, LCDHEIGHT, color))
 
+// One frame transfer: its busy-waits are the only calls of the wait loop in
+// this program, so the two counts give what the rest of the transfer costs.
+COUNT(display, (void)color; LCDdisplay())
+
 int main() {
+  count_display();
   count_status_screen();
   count_line_fan();
   count_drawcircle_r23();

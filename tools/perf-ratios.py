@@ -35,6 +35,9 @@ def callgrind_counts(program):
         m = re.match(r"\s*([\d,]+) .*count_(\w+)\(\) \[", line)
         if m:
             counts[m.group(2)] = int(m.group(1).replace(",", ""))
+        m = re.match(r"\s*([\d,]+) .*:spin\(unsigned int\) \[", line)
+        if m:
+            counts["spin"] = int(m.group(1).replace(",", ""))
     return counts
 
 
@@ -71,6 +74,10 @@ def main():
             for c in counts:
                 row += "%16s" % ("%.2f (%d)" % (c[case] / c[case + "_bare"], c[case]))
             print(row)
+        for name, c in zip(names, counts):
+            if "spin" in c:
+                print("  %-20s%16s" % ("frame / its waits", "%.4f" % (c["display"] / c["spin"])) +
+                      "  (%s: %d instructions, %d in the wait loop)" % (name, c["display"], c["spin"]))
         if len(counts) == 2:
             print("\nInstructions of the rest of the drawing, now / old:")
             for case in OTHERS:

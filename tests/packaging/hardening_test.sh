@@ -47,8 +47,12 @@ check_elf() {
     fail "$name" "compiled without -fstack-clash-protection"
   fi
   if command -v hardening-check >/dev/null; then
-    hardening-check --nocfprotection --quiet "$file" >&2 ||
-      fail "$name" "hardening-check does not pass it"
+    # (Its objdump cannot read other architectures' code; it says so, and
+    # the one check that needs it, stack clash, stays "unknown".)
+    local report status
+    report=$(hardening-check --nocfprotection --quiet "$file" 2>&1) && status=0 || status=$?
+    grep -v "can't disassemble" <<<"$report" | grep . >&2 || true
+    [ "$status" -eq 0 ] || fail "$name" "hardening-check does not pass it"
   fi
   [ $failed -eq 0 ] && echo "hardened: $name"
 }
