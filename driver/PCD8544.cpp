@@ -242,10 +242,12 @@ static void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
     byte &= static_cast<uint8_t>(~mask);
 }
 
-// The same writer for the shapes that spend their time in it, with the
-// colour's ink (Ink) or background decided once per shape rather than once
-// per pixel, and the frame buffer's address loaded once: both leave the
-// shape's inner loop. The probe still sees every pixel with its colour.
+// The same writer for the rectangles, with the colour's ink (Ink) or
+// background decided once per rectangle rather than once per pixel, and the
+// frame buffer's address loaded once: both leave the inner loops, where a
+// filled rectangle spends all its time. (The disc gains nothing from it:
+// there the compiler already shares each row's work between the two
+// columns of a span.) The probe still sees every pixel with its colour.
 template <bool Ink>
 static inline void write_pixel(uint8_t *frame, uint8_t x, uint8_t y, uint8_t color) {
 #ifdef PCD8544_PROBE
@@ -510,26 +512,10 @@ void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
 
 // The two columns x0 + dx and x0 - dx from row y0 - dy down to y0 + dy, row
 // by row, right column first.
-template <bool Ink>
-static inline void fill_span_pair(uint8_t *frame, uint8_t x0, uint8_t y0, int dx, int dy,
-                                  uint8_t color) {
+static void fill_span_pair(uint8_t x0, uint8_t y0, int dx, int dy, uint8_t color) {
   for (int row = y0 - dy; row <= y0 + dy; row++) {
-    plot_wrapped<Ink>(frame, x0 + dx, row, color);
-    plot_wrapped<Ink>(frame, x0 - dx, row, color);
-  }
-}
-
-template <bool Ink>
-static void disc_walk(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
-  uint8_t *const frame = pcd8544_buffer;
-  circle_walk c = circle_begin(x0, y0, r);
-
-  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped<Ink>(frame, x0, row, color);
-
-  while (c.x < c.y) {
-    circle_step(c);
-    fill_span_pair<Ink>(frame, x0, y0, c.x, c.y, color);
-    fill_span_pair<Ink>(frame, x0, y0, c.y, c.x, color);
+    plot_wrapped(x0 + dx, row, color);
+    plot_wrapped(x0 - dx, row, color);
   }
 }
 
@@ -537,10 +523,15 @@ static void disc_walk(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
 // overlap from step to step; every write has the same colour, so the
 // overlaps change nothing.
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
-  if (color)
-    disc_walk<true>(x0, y0, r, color);
-  else
-    disc_walk<false>(x0, y0, r, color);
+  circle_walk c = circle_begin(x0, y0, r);
+
+  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped(x0, row, color);
+
+  while (c.x < c.y) {
+    circle_step(c);
+    fill_span_pair(x0, y0, c.x, c.y, color);
+    fill_span_pair(x0, y0, c.y, c.x, color);
+  }
 }
 
 // ---- Bitmaps and logo -----------------------------------------------------

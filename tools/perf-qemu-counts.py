@@ -73,8 +73,12 @@ def main():
             print("%s, instructions under qemu-user, shape / bare walk:" % arch)
             for case in CASES:
                 print("  %-20s %.3f (%d)" % (case, c[case] / c[case + "_bare"], c[case]))
-            print("  %-20s %.4f (%d instructions, %d in the wait loop)" %
-                  ("frame / its waits", c["display"] / c["spin"], c["display"], c["spin"]))
+            if c["spin"]:
+                print("  %-20s %.4f (%d instructions, %d in the wait loop)" %
+                      ("frame / its waits", c["display"] / c["spin"], c["display"], c["spin"]))
+            else:
+                print("  %-20s %d instructions (the wait loop is inlined: no ratio)" %
+                      ("frame", c["display"]))
 
 
 main()

@@ -100,6 +100,7 @@ def main():
 
     print("\nFrame time with code of N bytes linked ahead of the driver, / the fastest")
     print("(each build run 5 times in turn, the fastest run of each kept):")
+    fastest_frames = []
     for name, b in zip(names, bench):
         times = {}
         for _ in range(5):
@@ -113,5 +114,8 @@ def main():
               "   (spread %.1f %%)" % (100 * (max(times.values()) / fastest - 1)))
         print("        fastest frame / the wire's limit (517 bytes at 4.0 Mbit/s, 1.034 ms): "
               "%.2f" % (fastest / 1.034e6))
+        fastest_frames.append(fastest)
+    if len(fastest_frames) == 2:
+        print("  fastest frame, now / old: %.3f" % (fastest_frames[0] / fastest_frames[1]))
 
 main()
