@@ -21,7 +21,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TARGETS = {
     "arm64": ("aarch64-linux-gnu-g++", [], "qemu-aarch64", "/usr/aarch64-linux-gnu"),
-    "armhf": ("arm-linux-gnueabihf-g++", ["-march=armv6+fp", "-marm"], "qemu-arm",
+    "armhf": ("arm-linux-gnueabihf-g++", ["-march=armv6+fp", "-mfpu=vfp", "-mfloat-abi=hard", "-marm"], "qemu-arm",
               "/usr/arm-linux-gnueabihf"),
 }
 CASES = ["fillrect_panel", "fillrect_wrapping", "drawrect_panel", "drawrect_wrapping",

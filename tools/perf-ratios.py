@@ -99,14 +99,14 @@ def main():
         print(row)
 
     print("\nFrame time with code of N bytes linked ahead of the driver, / the fastest")
-    print("(each build run 5 times in turn, the fastest run of each kept):")
+    print("(each build run 7 times in turn, the fastest run of each kept):")
     fastest_frames = []
     for name, b in zip(names, bench):
         times = {}
-        for _ in range(5):
+        for _ in range(7):
             for pad in PADS:
                 r = benchmark(os.path.join(b, "bench_frame_pad%d" % pad),
-                              "--benchmark_min_time=0.05")
+                              "--benchmark_min_time=0.1")
                 times[pad] = min(times.get(pad, r["BM_Frame"]), r["BM_Frame"])
         fastest = min(times.values())
         print("  %-4s" % name + "".join("  pad %2d: %.3f" % (p, t / fastest)
