@@ -14,14 +14,15 @@ readelf=${READELF:-readelf}
 work=$(mktemp -d "${TMPDIR:-/tmp}/pcd8544_hardening.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-failed=0
+failed=0 file_failed=0
 fail() {
   echo "FAIL: $1: $2" >&2
-  failed=1
+  failed=1 file_failed=1
 }
 
 check_elf() {
   local file=$1 name=$2 header dynamic symbols
+  file_failed=0
   header=$("$readelf" -h -l -W "$file")
   dynamic=$("$readelf" -d -W "$file")
   symbols=$("$readelf" --dyn-syms -W "$file")
@@ -54,7 +55,7 @@ check_elf() {
     grep -v "can't disassemble" <<<"$report" | grep . >&2 || true
     [ "$status" -eq 0 ] || fail "$name" "hardening-check does not pass it"
   fi
-  [ $failed -eq 0 ] && echo "hardened: $name"
+  if [ $file_failed -eq 0 ]; then echo "hardened: $name"; fi
 }
 
 for arg in "$@"; do
