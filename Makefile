@@ -5,13 +5,15 @@
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64, armhf and this machine, in build/packages
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
+#   make bench       release build of the benchmarks, run, every figure a ratio
+#                    (OLD=<git revision>: the same beside that revision's driver)
 # In CI (CI=true) warnings are errors.
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean packages-native test-debian deps-debian
+	deps-cross clean packages-native test-debian deps-debian bench
 
 all: build
 
@@ -71,7 +73,8 @@ packages: deps-cross packages-native
 	rm -rf build/packages/_CPack_Packages; \
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
-	done
+	done; \
+	tests/packaging/hardening_test.sh build/packages/*.deb
 
 deps-debian:
 	@tools/deps.sh --debian
@@ -85,6 +88,19 @@ test-debian: deps-debian packages-native
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target debian_trace_check
 	@tests/system/debian/run.sh $(CURDIR) $(CURDIR)/build/test-debian $(CURDIR)/build/packages \
 	  $(CURDIR)/build/$(PRESET)/tests/system/debian/debian_trace_check
+
+bench: deps
+	$(call configure,release)
+	@cmake --build --preset release -j $(JOBS)
+	@set -e; if [ -n "$(OLD)" ]; then \
+	  mkdir -p build/bench-old; \
+	  git show $(OLD):driver/PCD8544.cpp >build/bench-old/PCD8544.cpp; \
+	  cmake --preset release -B build/bench-old \
+	    -DPCD8544_BENCH_DRIVER_SOURCE=$(CURDIR)/build/bench-old/PCD8544.cpp >/dev/null; \
+	  cmake --build build/bench-old -j $(JOBS) --target bench_counts bench_primitives \
+	    $(foreach p,0 16 32 48,bench_frame_pad$(p)); \
+	fi
+	@/usr/bin/python3 tools/perf-ratios.py build/release $(if $(OLD),build/bench-old)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

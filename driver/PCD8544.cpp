@@ -107,7 +107,15 @@ void (*pcd8544_probe_on_setpixel)(uint8_t, uint8_t, uint8_t);
 
 // Counts n down to 0. The counter is volatile so that every decrement is a
 // real load and store: the optimiser may neither drop nor shorten the loop.
-static void spin(uint32_t n) {
+//
+// How fast such a loop runs depends on where it lies: one that crosses a
+// 64-byte boundary (a cache line, and a fetch block on many cores) runs far
+// slower than one inside a single block, and where it lies would otherwise
+// move with every unrelated change to the program. So the loop lives in a
+// function of its own, never inlined, that starts on a 64-byte boundary: the
+// loop's place within its block is then fixed by this function's own few
+// instructions, wherever the linker puts them.
+__attribute__((noinline, aligned(64))) static void spin(uint32_t n) {
   volatile uint32_t counter = n;
   while (counter > 0) {
     counter = counter - 1;
@@ -343,6 +351,28 @@ static void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
     byte &= static_cast<uint8_t>(~mask);
 }
 
+// The same writer for the rectangles, with the colour's ink (Ink) or
+// background decided once per rectangle rather than once per pixel, and the
+// frame buffer's address loaded once: both leave the inner loops, where a
+// filled rectangle spends all its time. (The disc gains nothing from it:
+// there the compiler already shares each row's work between the two
+// columns of a span.) The probe still sees every pixel with its colour.
+template <bool Ink>
+static inline void write_pixel(uint8_t *frame, uint8_t x, uint8_t y, uint8_t color) {
+#ifdef PCD8544_PROBE
+  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
+#else
+  (void)color;
+#endif
+  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
+  const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
+  uint8_t &byte = frame[x + (y / 8) * LCDWIDTH];
+  if (Ink)
+    byte |= mask;
+  else
+    byte &= static_cast<uint8_t>(~mask);
+}
+
 void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color) {
   if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
   my_setpixel(x, y, color);
@@ -461,6 +491,12 @@ static void plot_wrapped(int x, int y, uint8_t color) {
   my_setpixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
 }
 
+// The same, with the colour's ink or background decided by the caller.
+template <bool Ink>
+static inline void plot_wrapped(uint8_t *frame, int x, int y, uint8_t color) {
+  write_pixel<Ink>(frame, static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
+}
+
 static void swap_bytes(uint8_t &a, uint8_t &b) {
   const uint8_t t = a;
   a = b;
@@ -508,26 +544,47 @@ void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) 
 
 // Both rectangles walk every pixel through the pixel writer, on the panel or
 // not; the report's right and bottom lie one past the last column and row.
+//
+// The walks are templates over the colour's ink or background, decided once
+// per call: the writer still gets every pixel, with the colour as given.
+template <bool Ink>
+static void outline_walk(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
+  const int right = x + w - 1;
+  const int bottom = y + h - 1;
+  for (int i = x; i <= right; i++) {
+    plot_wrapped<Ink>(frame, i, y, color);
+    plot_wrapped<Ink>(frame, i, bottom, color);
+  }
+  for (int j = y; j <= bottom; j++) {
+    plot_wrapped<Ink>(frame, x, j, color);
+    plot_wrapped<Ink>(frame, right, j, color);
+  }
+}
+
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
   if (w > 0 && h > 0) {
-    const int right = x + w - 1;
-    const int bottom = y + h - 1;
-    for (int i = x; i <= right; i++) {
-      plot_wrapped(i, y, color);
-      plot_wrapped(i, bottom, color);
-    }
-    for (int j = y; j <= bottom; j++) {
-      plot_wrapped(x, j, color);
-      plot_wrapped(right, j, color);
-    }
+    if (color)
+      outline_walk<true>(x, y, w, h, color);
+    else
+      outline_walk<false>(x, y, w, h, color);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
-void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+template <bool Ink>
+static void fill_walk(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
   for (int i = x; i < x + w; i++) {
-    for (int j = y; j < y + h; j++) plot_wrapped(i, j, color);
+    for (int j = y; j < y + h; j++) plot_wrapped<Ink>(frame, i, j, color);
   }
+}
+
+void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  if (color)
+    fill_walk<true>(x, y, w, h, color);
+  else
+    fill_walk<false>(x, y, w, h, color);
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 

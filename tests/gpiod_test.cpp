@@ -452,6 +452,32 @@ TEST_F(GpiodBackendTest, ReleaseGivesBackEveryLineAndTheChip) {
   EXPECT_EQ(fake::calls().back(), "set gpiochip0 17 1");
 }
 
+// The link sets no level on its lines before the first byte: a clock line
+// that started high would swallow the first bit of the first command (see
+// clock_start_test.cpp). The backend requests every output line low, so
+// whatever level a line had before, the driver's first clock write is a
+// rising edge.
+TEST_F(GpiodBackendTest, RequestsItsLinesLowSoTheFirstClockWriteIsARisingEdge) {
+  board(kPi4);
+  const Output output = capture([&] {
+    ASSERT_EQ(setup(), 0);
+    LCDInit(0, 1, 2, 3, 4, 45);
+  });
+  ASSERT_EQ(output.err, "");
+  for (unsigned offset : {17u, 18u, 27u, 22u, 23u}) {
+    SCOPED_TRACE(testing::Message() << "line " << offset);
+    const std::string line = "gpiochip0 " + std::to_string(offset) + " ";
+    std::vector<std::string> of_line;
+    for (const std::string &call : fake::calls())
+      if (call.find(line) != std::string::npos) of_line.push_back(call);
+    ASSERT_GE(of_line.size(), 2u);
+    EXPECT_EQ(of_line[0], "request " + line + "output 0 pcd8544_rpi");
+    if (offset == 17) {
+      EXPECT_EQ(of_line[1], "set " + line + "1") << "the first clock write";
+    }
+  }
+}
+
 }  // namespace
 
 // delay() over a nanosleep (wrapped at link time) that signals interrupt.

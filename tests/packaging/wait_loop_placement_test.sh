@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The driver's wait loop lies where unrelated code cannot move it across a
+# 64-byte boundary: its function starts on a 64-byte boundary of a code
+# section aligned to at least 64 bytes, and is no longer than 64 bytes, so
+# the loop inside it shares one block with it wherever the linker puts it.
+#   wait_loop_placement_test.sh OBJDUMP NM LIBRARY
+set -euo pipefail
+objdump=$1 nm=$2 library=$3
+# Offset and size of the wait loop's function, in its object's .text.
+read -r offset size < <("$nm" -S -C "$library" | awk '$4 == "spin(unsigned" {print $1, $2; exit}') || true
+[ -n "${offset:-}" ] || { echo "FAIL: no wait-loop function spin() in $library" >&2; exit 1; }
+alignment=$("$objdump" -h "$library" | awk '$2 == ".text" {print $7; exit}')
+echo "spin(): offset 0x$offset, size 0x$size; .text aligned $alignment"
+(( 16#$offset % 64 == 0 )) || { echo "FAIL: spin() does not start on a 64-byte boundary" >&2; exit 1; }
+(( 16#$size <= 64 )) || { echo "FAIL: spin() is longer than 64 bytes" >&2; exit 1; }
+power=${alignment#"2**"}
+(( power >= 6 )) || { echo "FAIL: the driver's .text is aligned to only 2^$power bytes" >&2; exit 1; }
