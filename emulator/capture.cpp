@@ -266,7 +266,8 @@ void GlassRows::row(int y, uint8_t *rgb) const {
     const int index = band * columns_ + column;
     if (index < count_) {
       const Glass &glass = frames_[index];
-      for (int px = 0; px < cell_w; px++) glass_colour(glass, px, py, scale_, rgb + (left + px) * 3);
+      for (int px = 0; px < cell_w; px++)
+        glass_colour(glass, px, py, scale_, rgb + (left + px) * 3);
     } else {
       bezel(left, left + cell_w);
     }
@@ -370,8 +371,8 @@ bool GifRecorder::open(const std::string &path, int scale, std::string *error) {
   }
   ColorMapObject *map = GifMakeMapObject(kGifColours, colours);
   EGifSetGifVersion(gif, true);
-  const bool ok = map && EGifPutScreenDesc(gif, kWidth * scale, kHeight * scale, 8, 0, map) ==
-                             GIF_OK;
+  const bool ok =
+      map && EGifPutScreenDesc(gif, kWidth * scale, kHeight * scale, 8, 0, map) == GIF_OK;
   GifFreeMapObject(map);
   // Loop for ever: the application extension browsers read.
   static const GifByteType kNetscape[] = "NETSCAPE2.0";

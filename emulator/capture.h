@@ -127,9 +127,9 @@ class GifRecorder {
   Glass last_;
   bool have_last_ = false;
   uint64_t frames_ = 0;
-  uint64_t hold_ms_ = 0;      // of the picture written last
-  long long delay_at_ = -1;   // file offset of its delay field
-  long long offset_ = 0;      // bytes written so far (and buffered)
+  uint64_t hold_ms_ = 0;     // of the picture written last
+  long long delay_at_ = -1;  // file offset of its delay field
+  long long offset_ = 0;     // bytes written so far (and buffered)
   bool failed_ = false;
   int write_errno_ = 0;
   std::vector<uint8_t> buffer_;

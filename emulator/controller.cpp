@@ -276,7 +276,8 @@ std::vector<ReceivedByte> Controller::received() const {
   std::vector<ReceivedByte> bytes;
   bytes.reserve(received_count_);
   const size_t first = (received_next_ + kReceivedKept - received_count_) % kReceivedKept;
-  for (size_t i = 0; i < received_count_; i++) bytes.push_back(received_[(first + i) % kReceivedKept]);
+  for (size_t i = 0; i < received_count_; i++)
+    bytes.push_back(received_[(first + i) % kReceivedKept]);
   return bytes;
 }
 

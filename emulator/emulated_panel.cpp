@@ -106,8 +106,8 @@ EmulatedPanel::~EmulatedPanel() { finish(); }
 EmulatedPanel &EmulatedPanel::instance() {
   static EmulatedPanel *panel = [] {
     std::string error;
-    auto settings = read_settings(
-        [](const char *name) -> const char * { return std::getenv(name); }, &error);
+    auto settings =
+        read_settings([](const char *name) -> const char * { return std::getenv(name); }, &error);
     // Never destroyed: finish() runs at exit, and the panel outlives every
     // static object a program might still write pins from.
     auto *made = new EmulatedPanel(settings, error);
@@ -268,8 +268,8 @@ void EmulatedPanel::end_frame(uint64_t held_ms) {
   sync_faults();
   if (view_.style() != ViewStyle::kNone) {
     char status[128];
-    std::snprintf(status, sizeof status, " %s  Vop %u  frame %llu  faults %llu",
-                  mode_name(panel_), panel_.vop(), static_cast<unsigned long long>(frames_),
+    std::snprintf(status, sizeof status, " %s  Vop %u  frame %llu  faults %llu", mode_name(panel_),
+                  panel_.vop(), static_cast<unsigned long long>(frames_),
                   static_cast<unsigned long long>(faults_total_));
     view_.draw(panel_, status, held_notices());
   }

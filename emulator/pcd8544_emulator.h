@@ -158,8 +158,8 @@ class Controller {
   std::vector<Fault> faults_;
   Counters counters_;
   std::array<ReceivedByte, kReceivedKept> received_{};  // a ring
-  size_t received_next_ = 0;                             // where the next byte goes
-  size_t received_count_ = 0;                            // kept, up to kReceivedKept
+  size_t received_next_ = 0;                            // where the next byte goes
+  size_t received_count_ = 0;                           // kept, up to kReceivedKept
 };
 
 // A snapshot of the glass: dark[y * kWidth + x] for each pixel, whether it
