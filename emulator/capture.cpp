@@ -190,6 +190,25 @@ void *Arena::allocate(size_t size) {
   return data;
 }
 
+void Arena::reserve(size_t size) {
+  if (!blocks_.empty() && blocks_[0].size >= size) return;
+  auto *data = static_cast<unsigned char *>(std::malloc(size));
+  if (!data) return;
+  for (auto &b : blocks_) std::free(b.data);
+  blocks_.clear();
+  blocks_.push_back({data, size, 0});
+  current_ = 0;
+}
+
+void PngEncoder::reserve(int width) {
+  const size_t row = static_cast<size_t>(width) * 3;
+  if (row_.size() < row) row_.resize(row);
+  // zlib's deflate state (about 256 kB at libpng's settings), libpng's own
+  // structures, and its row buffers: the row, the previous one and one per
+  // filter it tries.
+  arena_.reserve((512u << 10) + 8 * (row + 16));
+}
+
 void Arena::reset() {
   for (auto &b : blocks_) b.used = 0;
   current_ = 0;
