@@ -248,7 +248,15 @@ bool PngEncoder::write(const char *path, int width, int height, const RowSource 
 }
 
 void glass_colour(const Glass &glass, int px, int py, int scale, uint8_t *rgb) {
-  const Rgb c = blend(kBacklight, kDarkPixel, glass_amount(glass, px, py, scale));
+  const bool dark = glass.dark[(py / scale) * kWidth + px / scale];
+  const int seam = scale >= 4 ? 1 : 0;
+  const bool in_seam = px % scale >= scale - seam || py % scale >= scale - seam;
+  const Rgb light = blend(kBacklight, kDarkPixel, glass.haze);
+  Rgb c = light;
+  if (dark) {
+    const Rgb dark_pixel = blend(kBacklight, kDarkPixel, glass.ink);
+    c = in_seam ? blend(dark_pixel, light, 128) : dark_pixel;
+  }
   rgb[0] = c.r;
   rgb[1] = c.g;
   rgb[2] = c.b;
