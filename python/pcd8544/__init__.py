@@ -75,13 +75,16 @@ class Display:
     color=1 (dark) unless given 0 (light).
     """
 
-    def init(self, pins=DEFAULT_PINS, contrast=45, backlight_pin=None):
+    def init(self, pins=DEFAULT_PINS, contrast=45, backlight_pin=None,
+             backlight_active_low=False):
         """Sets up GPIO and the panel: wiringPiSetup(), then LCDInit().
 
         pins: SCLK, DIN, DC, CE (chip select) and RST, in the GPIO library's
         numbering (wiringPi's on the Pi's header). contrast: the controller's
-        Vop, 0-127. backlight_pin: an optional sixth pin driving the
-        backlight. Raises RuntimeError with the backend's message when GPIO
+        Vop, 0-127. backlight_pin: an optional sixth pin for the backlight,
+        made an output and then switched with backlight();
+        backlight_active_low for a board whose backlight lights when that pin
+        is low. Raises RuntimeError with the backend's message when GPIO
         cannot be set up. The frame buffer is neither cleared nor sent.
         """
         pins = tuple(pins)
@@ -90,7 +93,8 @@ class Display:
         _c.setup_gpio()
         _c.init(*pins, contrast)
         if backlight_pin is not None:
-            self.backlight_pin(backlight_pin)
+            _c.backlight_active_low(backlight_active_low)
+            _c.backlight_pin(backlight_pin)
         return self
 
     show = _bind("show")
@@ -119,6 +123,7 @@ class Display:
         upside_down = _bind("upside_down")
         backlight_pin = _bind("backlight_pin")
         backlight = _bind("backlight")
+        backlight_active_low = _bind("backlight_active_low")
 
     @property
     def buffer(self):

@@ -327,7 +327,8 @@ PYBIND11_MODULE(_pcd8544, m) {
       "Text colour: 1 dark ink on light cells (as init() sets), 0 light ink on dark cells.");
   m.def(
       "text_size", [](long size) { LCDsetTextSize(u8(size)); }, "size"_a,
-      "Text size, 1-4: each font pixel drawn as size x size pixels.");
+      "Text size, 1-4 (0 is taken as 1, more as 4): each pixel of a cell drawn as a size x size "
+      "block, the cursor moving by the larger cell.");
   m.def(
       "upside_down", [](bool on) { LCDsetUpsideDown(on); }, "on"_a,
       "Turns the picture by 180 degrees as frames are sent (for a panel mounted upside down).");
@@ -337,6 +338,10 @@ PYBIND11_MODULE(_pcd8544, m) {
   m.def(
       "backlight", [](bool on) { LCDsetBacklight(on); }, "on"_a,
       "Switches the backlight (nothing without a backlight pin).");
+  m.def(
+      "backlight_active_low", [](bool on) { LCDsetBacklightActiveLow(on); }, "on"_a,
+      "For boards whose backlight lights when its pin is low: backlight(True) then drives it "
+      "low.");
 #endif
 
 #if PCD8544_PYTHON_EMULATED
