@@ -52,9 +52,9 @@ def test_display_mode_shows_on_the_glass_not_in_the_buffer(lcd):
 
 
 def test_faults_are_recorded_and_cleared(tmp_path):
-    # A frame sent before init(): the panel never saw a reset.
+    # RST on a pin the panel is not wired to: it never sees a reset.
     run = run_python("import pcd8544\n"
-                     "pcd8544.Display().show()\n"
+                     "pcd8544.Display().init(pins=(0, 1, 2, 3, 9)).show()\n"
                      "print(pcd8544.emulator.fault_count(), pcd8544.emulator.faults()[0])\n"
                      "pcd8544.emulator.clear_faults()\n"
                      "print(pcd8544.emulator.fault_count(), pcd8544.emulator.faults())\n",
