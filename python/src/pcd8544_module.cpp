@@ -79,7 +79,13 @@ std::string setup_gpio_or_reason() {
 // in the driver, so it is refused.
 std::string font_codes(const py::object &text) {
   std::string codes;
-  if (py::isinstance<py::str>(text)) {
+  if (PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr())) {
+    // ASCII is the same in code page 437 and below the shifted codes.
+    Py_ssize_t size = 0;
+    const char *ascii = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (!ascii) throw py::error_already_set();
+    codes.assign(ascii, static_cast<size_t>(size));
+  } else if (py::isinstance<py::str>(text)) {
     codes = py::bytes(text.attr("encode")("cp437", "replace"));
     for (char &c : codes) {
       const auto code = static_cast<uint8_t>(c);
@@ -213,11 +219,17 @@ PYBIND11_MODULE(_pcd8544, m) {
         if (static_cast<size_t>(info.size * info.itemsize) != kStride * LCDHEIGHT) {
           throw py::value_error("expected " + std::to_string(kStride * LCDHEIGHT) + " bytes");
         }
-        const auto *row = static_cast<const uint8_t *>(info.ptr);
-        for (uint8_t y = 0; y < LCDHEIGHT; y++, row += kStride) {
-          for (uint8_t x = 0; x < LCDWIDTH; x++) {
-            const bool white = (row[x / 8] >> (7 - x % 8)) & 1;
-            LCDsetPixel(x, y, !white);
+        // Straight into the banded layout: bank b, column x takes rows
+        // 8b..8b+7, bit 0 the top one, a set bit dark.
+        const auto *rows_in = static_cast<const uint8_t *>(info.ptr);
+        for (size_t bank = 0; bank < LCDBANKS; bank++) {
+          for (size_t x = 0; x < LCDWIDTH; x++) {
+            uint8_t column = 0;
+            for (size_t bit = 0; bit < 8; bit++) {
+              const uint8_t row_byte = rows_in[(bank * 8 + bit) * kStride + x / 8];
+              if (!((row_byte >> (7 - x % 8)) & 1)) column |= static_cast<uint8_t>(1u << bit);
+            }
+            pcd8544_buffer[bank * LCDWIDTH + x] = column;
           }
         }
       },
