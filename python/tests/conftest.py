@@ -11,6 +11,9 @@ import pytest
 
 import pcd8544
 
+# The interpreter for scripts run apart: this one, or in a cross build the
+# command that runs it under qemu.
+PYTHON = os.environ.get("PCD8544_PYTHON", sys.executable)
 EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "examples")
 
 
@@ -58,5 +61,5 @@ def python_env(settings=None):
 def run_python(code, tmp_path, env=None):
     """Runs code (a str) or a script (a path) in a fresh interpreter in tmp_path."""
     args = [code] if os.path.isabs(code) else ["-c", code]
-    return subprocess.run([sys.executable, *args], cwd=tmp_path, env=python_env(env),
+    return subprocess.run([PYTHON, *args], cwd=tmp_path, env=python_env(env),
                           capture_output=True, text=True, timeout=60)

@@ -26,6 +26,7 @@ def test_show_puts_the_buffer_on_the_glass_and_ends_a_frame(lcd):
 
 
 def test_image_and_png_of_the_glass(lcd, tmp_path):
+    Image = pytest.importorskip("PIL.Image")
     lcd.fill_rect(10, 5, 3, 2)
     lcd.show()
     image = pcd8544.emulator.image()
@@ -33,7 +34,6 @@ def test_image_and_png_of_the_glass(lcd, tmp_path):
     dark = {(x, y) for x in range(84) for y in range(48) if image.getpixel((x, y)) == 0}
     assert dark == {(x, y) for x in range(10, 13) for y in range(5, 7)}
     pcd8544.emulator.write_png(str(tmp_path / "glass.png"), 2)
-    from PIL import Image
     assert Image.open(tmp_path / "glass.png").size == (168, 96)
     with pytest.raises(RuntimeError, match="PNG"):
         pcd8544.emulator.write_png(str(tmp_path / "no" / "such" / "dir.png"))

@@ -9,6 +9,8 @@ import sys
 
 import pytest
 
+from conftest import PYTHON
+
 CMAKE = os.environ.get("PCD8544_CMAKE")
 SCRIPT = os.environ.get("PCD8544_INSTALL_SCRIPT")
 
@@ -32,7 +34,7 @@ def test_installed_where_python_looks_and_imported_from_there(tmp_path, prefix, 
     if sys.prefix == "/usr":  # Debian's interpreter
         assert folder in site.getsitepackages()
 
-    run = subprocess.run([sys.executable, "-c", "import pcd8544; print(pcd8544.__file__, pcd8544.BACKEND)"],
+    run = subprocess.run([PYTHON, "-c", "import pcd8544; print(pcd8544.__file__, pcd8544.BACKEND)"],
                          env={"PYTHONPATH": str(stage) + folder, "PYTHONDONTWRITEBYTECODE": "1"},
                          cwd=tmp_path, capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
