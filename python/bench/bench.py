@@ -77,10 +77,29 @@ def main():
             ("Pillow image into the buffer: draw_image()", lambda: lcd.draw_image(picture)),
         ]
 
+    # For comparison: only the pin writes of one frame (517 bytes, each
+    # framed by chip select, 8 data and clock writes per bit) as a Python
+    # loop over a function that does nothing, with no waits at all.
+    frame = bytes(517)
+
+    def write(pin, level):
+        pass
+
+    def python_pin_writes():
+        for byte in frame:
+            write(3, 0)
+            for bit in range(7, -1, -1):
+                write(1, (byte >> bit) & 1)
+                write(0, 1)
+                write(0, 0)
+            write(3, 1)
+
+    rows.append(("for comparison: a frame's pin writes as a Python loop", python_pin_writes))
+
     print(f"pcd8544 on the {pcd8544.BACKEND} backend, Python {sys.version.split()[0]}")
     for name, fn in rows:
         t = per_call(fn)
-        print(f"  {name:45s} {t * 1e6:10.2f} us")
+        print(f"  {name:54s} {t * 1e6:10.2f} us")
 
 
 if __name__ == "__main__":

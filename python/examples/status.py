@@ -1,4 +1,4 @@
-"""The status screen of pcd8544_rpi, from Python: greeting, CPU load, CPU temperature."""
+"""pcd8544_rpi's status screen from Python: greeting, CPU load, CPU temperature."""
 import os
 
 import pcd8544
@@ -13,19 +13,17 @@ def draw_status(lcd, load, temp):
     lcd.text(0, 30, f"CPUTemp:{temp:.2f}")
 
 
-def reading():
-    """The 1-minute load (to the 1/100 of /proc/loadavg) and thermal zone 0 (0 without one)."""
-    load = round(os.getloadavg()[0] * 65536)
+def temperature():
     try:
         with open("/sys/class/thermal/thermal_zone0/temp") as f:
-            return load, int(f.read()) / 1000
+            return int(f.read()) / 1000
     except (OSError, ValueError):
-        return load, 0.0
+        return 0.0  # no thermal zone, as on many virtual machines
 
 
 if __name__ == "__main__":
     lcd = pcd8544.Display().init(contrast=45)
     while True:
-        draw_status(lcd, *reading())
+        draw_status(lcd, round(os.getloadavg()[0] * 65536), temperature())
         lcd.show()
         pcd8544.delay(1000)

@@ -40,3 +40,9 @@ def test_example_ends_by_itself_and_leaves_its_picture(tmp_path):
                      env={"PCD8544_EMU_EXIT_AFTER": "2", "PCD8544_EMU_PNG": "out.png"})
     assert run.returncode == 0, run.stderr
     assert (tmp_path / "out.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+def test_docs_show_the_example_as_it_is():
+    example = open(os.path.join(EXAMPLES, "status.py"), encoding="utf-8").read()
+    docs = open(os.path.join(EXAMPLES, "..", "..", "docs", "python.md"), encoding="utf-8").read()
+    assert "```python\n" + example + "```\n" in docs
