@@ -46,6 +46,13 @@ def emulated_only():
     return pytest.mark.skipif(not pcd8544.EMULATED, reason="needs the emulated panel's own calls")
 
 
+def bare_env(**settings):
+    """An environment with nothing but the settings, and what a sanitizer
+    build needs to load the module (its runtimes preloaded)."""
+    kept = {k: os.environ[k] for k in ("LD_PRELOAD", "ASAN_OPTIONS") if k in os.environ}
+    return {**kept, **settings}
+
+
 def python_env(settings=None):
     """The environment of a fresh interpreter on this package and the
     examples, with no emulated-panel settings but those given (and by

@@ -9,7 +9,7 @@ import sys
 
 import pytest
 
-from conftest import PYTHON
+from conftest import PYTHON, bare_env
 
 CMAKE = os.environ.get("PCD8544_CMAKE")
 SCRIPT = os.environ.get("PCD8544_INSTALL_SCRIPT")
@@ -35,7 +35,7 @@ def test_installed_where_python_looks_and_imported_from_there(tmp_path, prefix, 
         assert folder in site.getsitepackages()
 
     run = subprocess.run([PYTHON, "-c", "import pcd8544; print(pcd8544.__file__, pcd8544.BACKEND)"],
-                         env={"PYTHONPATH": str(stage) + folder, "PYTHONDONTWRITEBYTECODE": "1"},
+                         env=bare_env(PYTHONPATH=str(stage) + folder, PYTHONDONTWRITEBYTECODE="1"),
                          cwd=tmp_path, capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
     assert run.stdout.startswith(str(stage) + folder + "/pcd8544/__init__.py ")

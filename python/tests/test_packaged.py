@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from conftest import PYTHON
+from conftest import PYTHON, bare_env
 
 PACKAGED = os.environ.get("PCD8544_PACKAGED")
 
@@ -28,7 +28,7 @@ def test_packaged_module(tmp_path):
     # Only where no GPIO chip is there to be driven: then set-up must fail.
     try_init = not glob.glob("/dev/gpiochip*")
     run = subprocess.run([PYTHON, "-c", SCRIPT.format(try_init=try_init)], cwd=tmp_path,
-                         env={"PYTHONPATH": PACKAGED, "PYTHONDONTWRITEBYTECODE": "1"},
+                         env=bare_env(PYTHONPATH=PACKAGED, PYTHONDONTWRITEBYTECODE="1"),
                          capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stderr
     lines = run.stdout.splitlines()
