@@ -86,6 +86,7 @@ class Display:
         backlight_active_low for a board whose backlight lights when that pin
         is low. Raises RuntimeError with the backend's message when GPIO
         cannot be set up. The frame buffer is neither cleared nor sent.
+        Returns the Display.
         """
         pins = tuple(pins)
         if len(pins) != 5:

@@ -317,8 +317,14 @@ PYBIND11_MODULE(_pcd8544, m) {
       "Draws a w x h bitmap with its top-left pixel at (x, y): banded bytes like the frame "
       "buffer's, w * ceil(h / 8) of them (img2bitmap writes such tables). Set bits are drawn "
       "in color, clear bits leave the frame buffer as it is.");
-  m.def("logo", &LCDshowLogo,
-        "Replaces the frame buffer with the built-in logo and sends it (LCDshowLogo()).");
+  m.def(
+      "logo",
+      [] {
+        LCDshowLogo();
+        end_frame();
+      },
+      "Replaces the frame buffer with the built-in logo and sends it (LCDshowLogo()); a frame, "
+      "as show() is.");
   m.attr("LOGO") = py::bytes(reinterpret_cast<const char *>(pi_logo), sizeof pi_logo);
 
   // ---- Display modes, power, text style, backlight -----------------------
@@ -383,7 +389,9 @@ PYBIND11_MODULE(_pcd8544, m) {
           throw std::runtime_error("cannot write the PNG " + path + " (the reason is on stderr)");
         }
       },
-      "path"_a, "scale"_a = 4, "Writes the glass as a PNG, scale image pixels per panel pixel.");
+      "path"_a, "scale"_a = 4,
+      "Writes the glass as a PNG in the panel's colours, scale (1-64) image pixels per panel "
+      "pixel.");
   emu.def("fault_count", &pcd8544_emu_fault_count,
           "Protocol faults recorded since the start (or the last clear_faults()).");
   emu.def(

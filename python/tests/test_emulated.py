@@ -25,6 +25,14 @@ def test_show_puts_the_buffer_on_the_glass_and_ends_a_frame(lcd):
     assert pcd8544.emulator.faults() == []
 
 
+def test_logo_is_sent_and_is_a_frame(lcd):
+    frames = pcd8544.emulator.frame_count()
+    lcd.logo()
+    assert bytes(lcd.buffer) == pcd8544.LOGO
+    assert glass_picture() == buffer_picture(pcd8544.LOGO)
+    assert pcd8544.emulator.frame_count() == frames + 1
+
+
 def test_image_and_png_of_the_glass(lcd, tmp_path):
     Image = pytest.importorskip("PIL.Image")
     lcd.fill_rect(10, 5, 3, 2)
