@@ -30,6 +30,8 @@ class Arena {
   ~Arena();
   void *allocate(size_t size);
   void reset();
+  // Makes sure the first block holds at least size bytes.
+  void reserve(size_t size);
 
  private:
   struct Block {
@@ -54,6 +56,9 @@ class PngEncoder {
   // temporary file beside it). Returns false and fills *error with one line
   // on failure; nothing is left at path then but what was there before.
   bool write(const char *path, int width, int height, const RowSource &rows, std::string *error);
+  // Takes the memory for images up to width pixels wide now, so that
+  // writing them later allocates nothing.
+  void reserve(int width);
 
  private:
   Arena arena_;

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -91,7 +92,13 @@ EmulatedPanel::EmulatedPanel(std::optional<EmulatedSettings> settings, std::stri
   faults_.reserve(kFaultsKept);
   if (!settings_valid_) return;
   view_.start(settings_.view);
-  if (settings_.sheet) sheet_.reserve(kSheetFrames);
+  if (settings_.sheet) {
+    sheet_.reserve(kSheetFrames);
+    const int columns = std::min<int>(settings_.sheet->columns, kSheetFrames);
+    png_.reserve(2 * settings_.scale + columns * (kWidth * settings_.scale + 2 * settings_.scale));
+  } else if (!settings_.png.empty()) {
+    png_.reserve(kWidth * settings_.scale);
+  }
   if (!settings_.gif.empty()) {
     std::string error;
     if (!gif_.open(settings_.gif, settings_.scale, &error)) {
@@ -121,11 +128,13 @@ EmulatedPanel &EmulatedPanel::instance() {
 
 Controller &emulated_panel() { return EmulatedPanel::instance().controller(); }
 
-void EmulatedPanel::notice(const std::string &line) {
+void EmulatedPanel::notice(const std::string &line) { notice(line.c_str()); }
+
+void EmulatedPanel::notice(const char *line) {
   if (view_.holds_notices()) {
-    held_notices().push_back(line);
+    held_notices().emplace_back(line);
   } else {
-    print_notice(line);
+    std::fprintf(stderr, "pcd8544-emu: %s\n", line);
   }
 }
 
@@ -242,8 +251,10 @@ void EmulatedPanel::take_pictures() {
         write_sheet();
       }
     } else if (!sheet_full_noted_) {
-      notice("the sheet holds " + std::to_string(kSheetFrames) +
-             " frames; later ones are left out");
+      char text[80];
+      std::snprintf(text, sizeof text, "the sheet holds %zu frames; later ones are left out",
+                    kSheetFrames);
+      notice(text);
       sheet_full_noted_ = true;
     }
   }
@@ -251,8 +262,10 @@ void EmulatedPanel::take_pictures() {
   if (want_gif) {
     if (gif_.frames() >= kGifFrames) {
       if (!gif_full_noted_) {
-        notice("the GIF holds " + std::to_string(kGifFrames) +
-               " pictures; later ones are left out");
+        char text[80];
+        std::snprintf(text, sizeof text, "the GIF holds %llu pictures; later ones are left out",
+                      static_cast<unsigned long long>(kGifFrames));
+        notice(text);
         gif_full_noted_ = true;
       }
     } else if (!gif_.frame(glass_, &error)) {

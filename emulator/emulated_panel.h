@@ -82,6 +82,7 @@ class EmulatedPanel {
 
  private:
   void notice(const std::string &line);
+  void notice(const char *line);
   void sync_faults();
   void take_pictures();
   void write_sheet();

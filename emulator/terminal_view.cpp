@@ -160,12 +160,18 @@ void TerminalView::draw(const Controller &panel, const char *status,
       append_braille(panel, picture_);
       break;
     case Rendering::kTooSmall: {
-      char text[160];
-      std::snprintf(text, sizeof text,
+      // The longest of these that fits, so the sizes always show.
+      char text[3][128];
+      std::snprintf(text[0], sizeof text[0],
                     "pcd8544-emu: the live view needs a terminal of %d x %d or more (this one is "
                     "%d x %d)",
                     kBrailleCols, kBrailleRows, cols, rows);
-      picture_ += text;
+      std::snprintf(text[1], sizeof text[1], "pcd8544-emu: the live view needs %d x %d or more",
+                    kBrailleCols, kBrailleRows);
+      std::snprintf(text[2], sizeof text[2], "view needs %dx%d", kBrailleCols, kBrailleRows);
+      int pick = 0;
+      while (pick < 2 && std::strlen(text[pick]) > static_cast<size_t>(cols)) pick++;
+      picture_ += text[pick];
       break;
     }
   }
