@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           libgpiod-dev)
+# The Python module and its tests.
+packages+=(pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pil python3-numpy)
 # The emulated panel's GIF capture, and the live view's test in a terminal.
 packages+=(libgif-dev tmux)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)
@@ -14,8 +16,10 @@ packages+=(libgif-dev tmux)
 if [ "${1:-}" = "--cross" ]; then
   packages=(cmake make pkg-config g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
             googletest)
+  packages+=(pybind11-dev python3-pytest)  # the module; its tests run on the target's libpython
   for arch in arm64 armhf; do
     packages+=("libpng-dev:$arch" "libgpiod-dev:$arch" "libgif-dev:$arch")
+    packages+=("libpython3-dev:$arch")  # the Python module, and its tests under qemu
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
       if [ "$(id -u)" -ne 0 ]; then
         echo "Cross builds need the $arch architecture: sudo dpkg --add-architecture $arch" >&2

@@ -1,0 +1,41 @@
+"""Installing puts the package where Debian's python3 looks for it, and it
+imports from there. The python folder's own install script runs, staged
+with DESTDIR (as `cmake --install` and the packages do), so that nothing is
+written into the build."""
+import os
+import site
+import subprocess
+import sys
+
+import pytest
+
+from conftest import PYTHON, bare_env
+
+CMAKE = os.environ.get("PCD8544_CMAKE")
+SCRIPT = os.environ.get("PCD8544_INSTALL_SCRIPT")
+
+pytestmark = pytest.mark.skipif(not (CMAKE and SCRIPT),
+                                reason="PCD8544_CMAKE and PCD8544_INSTALL_SCRIPT not set")
+
+
+@pytest.mark.parametrize("prefix, folder", [
+    ("/usr", "/usr/lib/python3/dist-packages"),
+    ("/usr/local", f"/usr/local/lib/python{sys.version_info[0]}.{sys.version_info[1]}/dist-packages"),
+])
+def test_installed_where_python_looks_and_imported_from_there(tmp_path, prefix, folder):
+    stage = tmp_path / "stage"
+    subprocess.run([CMAKE, f"-DCMAKE_INSTALL_PREFIX={prefix}", "-DCMAKE_INSTALL_COMPONENT=python",
+                    "-P", SCRIPT],
+                   env={**os.environ, "DESTDIR": str(stage)}, check=True, capture_output=True)
+    files = sorted(str(p.relative_to(stage)) for p in stage.rglob("*") if p.is_file())
+    package = folder.lstrip("/") + "/pcd8544/"
+    assert len(files) == 2 and files[0].startswith(package + "__init__.py")
+    assert files[1].startswith(package + "_pcd8544.cpython-")
+    if sys.prefix == "/usr":  # Debian's interpreter
+        assert folder in site.getsitepackages()
+
+    run = subprocess.run([PYTHON, "-c", "import pcd8544; print(pcd8544.__file__, pcd8544.BACKEND)"],
+                         env=bare_env(PYTHONPATH=str(stage) + folder, PYTHONDONTWRITEBYTECODE="1"),
+                         cwd=tmp_path, capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.startswith(str(stage) + folder + "/pcd8544/__init__.py ")
