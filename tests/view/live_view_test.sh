@@ -16,6 +16,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pcd8544-view.XXXXXX")
 export LC_ALL=C.UTF-8
 tm() { tmux -u -S "$work/socket" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# A session that outlives every test pane keeps the server up: a server that
+# exits with its last session can race the next new-session ("server exited
+# unexpectedly").
+tm new-session -d -s keep "exec sleep 600"
 failures=0
 fail() { echo "FAIL: $*" >&2; echo "--- pane:" >&2; pane >&2; failures=$((failures + 1)); }
 
