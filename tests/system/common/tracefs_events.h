@@ -42,7 +42,7 @@ struct Note {
   enum Kind {
     kLost,         // "[LOST N EVENTS]": the buffer overran while it was read
     kOverwritten,  // the header counts more entries written than the buffer kept
-    kMalformed,    // a gpio_value event that does not read as "N set|get V"
+    kMalformed,    // a gpio_value event that does not read as "GPIO set|get LEVEL"
     kOtherLine,    // a write to a GPIO that is none of the five
   };
   Kind kind;
