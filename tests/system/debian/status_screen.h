@@ -7,12 +7,10 @@
 
 namespace system_debian {
 
-// wiringPi pins 0-4, in LCDInit's order: SCLK, DIN, D/C, SCE, RES.
-inline constexpr int kPins = 5;
-// Their BCM lines on the 40-pin header, the offsets on the header's chip.
-inline constexpr int kBcmLine[kPins] = {17, 18, 27, 22, 23};
 inline constexpr int kContrast = 45;
 
+// wiringPi pins 0-4, in LCDInit's order: SCLK, DIN, D/C, SCE, RES (their
+// header lines: tracefs_events.h).
 inline void start_panel() {
   LCDInit(0, 1, 2, 3, 4, kContrast);
   LCDclear();

@@ -12,9 +12,7 @@
 // - the writes, one by one, are those the driver makes for the set-up and
 //   these screens: each on its line, in order, none missing or extra.
 // Prints what it found and the last frame; exits 1 on any fault.
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -25,18 +23,17 @@
 #include "gpio.h"
 #include "pcd8544_emulator.h"
 #include "status_screen.h"
+#include "tracefs_events.h"
 
 namespace emu = pcd8544::emu;
+namespace tracefs = pcd8544::tracefs;
 
 namespace {
-
-constexpr emu::Line kLineOfPin[system_debian::kPins] = {
-    emu::Line::kSclk, emu::Line::kSdin, emu::Line::kDc, emu::Line::kSce, emu::Line::kRes};
 
 // The reference panel the driver draws on in this program, and the writes
 // it made, kept while `recording` is set.
 emu::Controller reference;
-using Write = std::pair<int, int>;  // pin, level
+using Write = tracefs::PinWrite;
 std::vector<Write> *recording = nullptr;
 
 // Rows of the screen: greeting and rule, CPU line, temperature line.
@@ -110,11 +107,11 @@ extern "C" {
 int wiringPiSetup(void) { return 0; }
 // Requesting a line as an output sets it low: the kernel records that too.
 void pinMode(int pin, int) {
-  if (recording != nullptr) recording->emplace_back(pin, 0);
+  if (recording != nullptr) recording->push_back({pin, 0});
 }
 void digitalWrite(int pin, int value) {
-  if (pin >= 0 && pin < system_debian::kPins) reference.set_line(kLineOfPin[pin], value != 0);
-  if (recording != nullptr) recording->emplace_back(pin, value != 0);
+  if (pin >= 0 && pin < tracefs::kPins) tracefs::feed(reference, {pin, value != 0 ? 1 : 0});
+  if (recording != nullptr) recording->push_back({pin, value != 0 ? 1 : 0});
 }
 void delay(unsigned int) {}
 }
@@ -155,54 +152,24 @@ int main(int argc, char **argv) {
     std::cerr << "trace_check: cannot read " << trace_path << "\n";
     return 1;
   }
-  std::map<long, int> bcm_to_pin;
-  for (int pin = 0; pin < system_debian::kPins; pin++)
-    bcm_to_pin[base + system_debian::kBcmLine[pin]] = pin;
+  const tracefs::Events events = tracefs::read_events(trace, base);
+  for (const tracefs::Note &note : events.notes) {
+    const std::string where = "line " + std::to_string(note.line_number);
+    if (note.kind == tracefs::Note::kLost) fault(where + ": " + note.text);
+    if (note.kind == tracefs::Note::kOverwritten)
+      fault("the trace buffer overwrote events: " + std::to_string(note.kept) + " of " +
+            std::to_string(note.written) + " kept");
+    if (note.kind == tracefs::Note::kMalformed) fault(where + " unreadable: " + note.text);
+  }
+  if (!events.header_seen) fault("no tracefs header (entries-in-buffer/entries-written)");
+  const std::vector<Write> &writes = events.writes;
 
   emu::Controller panel;
   FrameFinder finder;
   std::vector<std::string> frames;
-  std::vector<Write> writes;
-  uint64_t events = 0, other_events = 0, line_number = 0;
   size_t seen_bytes = 0;
-  bool header_seen = false;
-  for (std::string line; std::getline(trace, line);) {
-    line_number++;
-    if (line.find("LOST") != std::string::npos && line.find("EVENTS]") != std::string::npos) {
-      fault("line " + std::to_string(line_number) + ": " + line);
-      continue;
-    }
-    if (line.rfind("#", 0) == 0) {
-      unsigned long in_buffer = 0, written = 0;
-      const auto at = line.find("entries-in-buffer/entries-written:");
-      if (at != std::string::npos &&
-          sscanf(line.c_str() + at, "entries-in-buffer/entries-written: %lu/%lu", &in_buffer,
-                 &written) == 2) {
-        header_seen = true;
-        if (in_buffer != written)
-          fault("the trace buffer overwrote events: " + std::to_string(in_buffer) + " of " +
-                std::to_string(written) + " kept");
-      }
-      continue;
-    }
-    const auto at = line.find(" gpio_value: ");
-    if (at == std::string::npos) continue;
-    long gpio = -1;
-    char what[8] = {};
-    int value = -1;
-    if (sscanf(line.c_str() + at, " gpio_value: %ld %7s %d", &gpio, what, &value) != 3) {
-      fault("line " + std::to_string(line_number) + " unreadable: " + line);
-      continue;
-    }
-    if (strcmp(what, "set") != 0) continue;
-    const auto pin = bcm_to_pin.find(gpio);
-    if (pin == bcm_to_pin.end()) {
-      other_events++;
-      continue;
-    }
-    events++;
-    writes.emplace_back(pin->second, value != 0);
-    panel.set_line(kLineOfPin[pin->second], value != 0);
+  for (const Write &write : writes) {
+    tracefs::feed(panel, write);
     const auto &received = panel.received();
     for (; seen_bytes < received.size(); seen_bytes++) {
       if (finder.take(received[seen_bytes])) {
@@ -214,9 +181,9 @@ int main(int argc, char **argv) {
       }
     }
   }
-  if (!header_seen) fault("no tracefs header (entries-in-buffer/entries-written)");
 
-  std::cout << events << " writes to the five lines, " << other_events << " to other lines, "
+  std::cout << writes.size() << " writes to the five lines, "
+            << tracefs::count_notes(events, tracefs::Note::kOtherLine) << " to other lines, "
             << panel.counters().bytes << " bytes, " << frames.size() << " whole frames\n";
   if (static_cast<long>(frames.size()) < min_frames)
     fault("only " + std::to_string(frames.size()) + " whole frames, " + std::to_string(min_frames) +
@@ -279,9 +246,9 @@ int main(int argc, char **argv) {
       fault(std::to_string(writes.size()) + " writes where the driver makes " +
             std::to_string(expected.size()));
     } else {
-      fault("write " + std::to_string(i) + " is pin " + std::to_string(writes[i].first) + " = " +
-            std::to_string(writes[i].second) + " where the driver writes pin " +
-            std::to_string(expected[i].first) + " = " + std::to_string(expected[i].second));
+      fault("write " + std::to_string(i) + " is pin " + std::to_string(writes[i].pin) + " = " +
+            std::to_string(writes[i].level) + " where the driver writes pin " +
+            std::to_string(expected[i].pin) + " = " + std::to_string(expected[i].level));
     }
   }
   if (!frames.empty()) std::cout << "last frame:\n" << frames.back();

@@ -13,13 +13,14 @@
 
 #include "gpio.h"
 #include "status_screen.h"
+#include "tracefs_events.h"
 
 namespace {
 
 constexpr unsigned kBase = 512;
 std::vector<std::string> events;
 
-void event(int bcm, int value) {
+void event(long bcm, int value) {
   char line[128];
   snprintf(
       line, sizeof line, "     pcd8544_rpi-321     [001] .....    %u.%06u: gpio_value: %u set %d\n",
@@ -28,14 +29,16 @@ void event(int bcm, int value) {
   events.emplace_back(line);
 }
 
+long bcm_line(int pin) { return pcd8544::tracefs::kBcmLineOfPin[static_cast<size_t>(pin)]; }
+
 }  // namespace
 
 extern "C" {
 int wiringPiSetup(void) { return 0; }
 // Requesting a line as an output sets it low: one event each, as the kernel
 // records it.
-void pinMode(int pin, int) { event(system_debian::kBcmLine[pin], 0); }
-void digitalWrite(int pin, int value) { event(system_debian::kBcmLine[pin], value ? 1 : 0); }
+void pinMode(int pin, int) { event(bcm_line(pin), 0); }
+void digitalWrite(int pin, int value) { event(bcm_line(pin), value ? 1 : 0); }
 void delay(unsigned int) {}
 }
 

@@ -19,10 +19,8 @@
 // difference on standard error otherwise, 2 for unusable input.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <algorithm>
-#include <array>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -32,24 +30,20 @@
 #include "gpio.h"
 #include "gpio_recorder.h"
 #include "pcd8544_emulator.h"
+#include "tracefs_events.h"
 
 namespace emu = pcd8544::emu;
+namespace tracefs = pcd8544::tracefs;
 using pcd8544::test::GpioEvent;
 
 namespace {
 
-// The header chip's lines of the program's pins 0-4.
-constexpr std::array<unsigned, 5> kLineOfPin = {17, 18, 27, 22, 23};
-
-struct Write {
-  int pin;
-  int level;
-  bool operator==(const Write &) const = default;
-};
+using Write = tracefs::PinWrite;
 
 std::string describe(const Write &w) {
   return "pin " + std::to_string(w.pin) + " (line " +
-         std::to_string(kLineOfPin[static_cast<size_t>(w.pin)]) + ") " + (w.level ? "high" : "low");
+         std::to_string(tracefs::kBcmLineOfPin[static_cast<size_t>(w.pin)]) + ") " +
+         (w.level ? "high" : "low");
 }
 
 [[noreturn]] void unusable(const std::string &why) {
@@ -102,33 +96,26 @@ void expected_writes(const std::vector<GpioEvent> &reference, size_t setup_calls
 }
 
 // The gpio_value "set" events of the trace, as writes to the program's pins.
+// The first event that is unreadable (exit 2) or on another line (exit 1)
+// ends the check. Events the kernel lost need no word of their own: the
+// writes then differ from the reference's.
 std::vector<Write> read_trace(const std::string &path, unsigned base) {
   std::ifstream in(path);
   if (!in) unusable("cannot read " + path);
-  std::vector<Write> writes;
-  std::string line;
-  for (int number = 1; std::getline(in, line); number++) {
-    const size_t at = line.find("gpio_value: ");
-    if (at == std::string::npos) continue;
-    unsigned gpio = 0;
-    char how[8] = {};
-    int level = 0;
-    if (sscanf(line.c_str() + at, "gpio_value: %u %7s %d", &gpio, how, &level) != 3)
-      unusable(path + ":" + std::to_string(number) + ": cannot read the event: " + line);
-    if (strcmp(how, "set") != 0) continue;  // a read-back, not a write
-    int pin = -1;
-    for (size_t p = 0; p < kLineOfPin.size(); p++)
-      if (gpio >= base && gpio - base == kLineOfPin[p]) pin = static_cast<int>(p);
-    if (pin < 0) {
+  tracefs::Events events = tracefs::read_events(in, base);
+  for (const tracefs::Note &note : events.notes) {
+    if (note.kind == tracefs::Note::kMalformed)
+      unusable(path + ":" + std::to_string(note.line_number) +
+               ": cannot read the event: " + note.text);
+    if (note.kind == tracefs::Note::kOtherLine) {
       fprintf(stderr,
-              "pi_trace_check: %s:%d: a write to GPIO %u (chip line %d), none of the program's "
+              "pi_trace_check: %s:%zu: a write to GPIO %ld (chip line %ld), none of the program's "
               "lines\n",
-              path.c_str(), number, gpio, static_cast<int>(gpio) - static_cast<int>(base));
+              path.c_str(), note.line_number, note.gpio, note.gpio - static_cast<long>(base));
       exit(1);
     }
-    writes.push_back({pin, level != 0 ? 1 : 0});
   }
-  return writes;
+  return std::move(events.writes);
 }
 
 std::string section_of(size_t index, size_t setup_end, const std::vector<size_t> &frame_ends) {
@@ -140,12 +127,6 @@ std::string section_of(size_t index, size_t setup_end, const std::vector<size_t>
     start = frame_ends[f];
   }
   return "after the last frame";
-}
-
-void feed(emu::Controller &panel, const Write &w) {
-  static constexpr emu::Line kLines[] = {emu::Line::kSclk, emu::Line::kSdin, emu::Line::kDc,
-                                         emu::Line::kSce, emu::Line::kRes};
-  panel.set_line(kLines[w.pin], w.level != 0);
 }
 
 }  // namespace
@@ -204,7 +185,7 @@ int main(int argc, char **argv) {
   std::string pictures;
   size_t next = 0, ref_next = 0;
   for (size_t f = 0; f < frame_ends.size(); f++) {
-    for (; next < frame_ends[f]; next++) feed(from_trace, seen[next]);
+    for (; next < frame_ends[f]; next++) tracefs::feed(from_trace, seen[next]);
     std::vector<GpioEvent> part;
     for (; ref_next < reference.size() && reference[ref_next].kind != GpioEvent::kDelay; ref_next++)
       part.push_back(reference[ref_next]);
