@@ -95,16 +95,20 @@ if [ "$mode" = 1 ]; then
   fi
 else
   chroot_dir=$cache/trixie/root
-  if [ ! -e "$chroot_dir/complete" ]; then
+  # What the tree's cross build needs; a chroot made for another list is
+  # made again.
+  chroot_packages=g++-aarch64-linux-gnu,cmake,make,pkg-config,libgpiod-dev:arm64,libpng-dev:arm64
+  chroot_packages+=,libgif-dev:arm64
+  if [ "$(cat "$chroot_dir/complete" 2>/dev/null)" != "$chroot_packages" ]; then
     say "making the Debian 13 chroot (mmdebstrap)"
     rm -rf "$chroot_dir" "$chroot_dir.tmp"
     mkdir -p "$cache/trixie"
     mmdebstrap --variant=apt --architectures=amd64,arm64 \
-      --include=g++-aarch64-linux-gnu,cmake,make,pkg-config,libgpiod-dev:arm64,libpng-dev:arm64 \
+      --include="$chroot_packages" \
       trixie "$chroot_dir.tmp" "deb http://deb.debian.org/debian trixie main" \
       >"$cache/trixie/mmdebstrap.log" 2>&1 || fail "mmdebstrap failed: see $cache/trixie/mmdebstrap.log"
     mv "$chroot_dir.tmp" "$chroot_dir"
-    touch "$chroot_dir/complete"
+    echo "$chroot_packages" >"$chroot_dir/complete"
   fi
   # The tree as it is now, tracked and new files alike, built in the chroot.
   rm -rf "$chroot_dir/src"
