@@ -4,13 +4,15 @@
 #   make install     install the build (PREFIX=/usr/local by default; DESTDIR is honoured)
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64 and armhf, in build/packages
+#   make fuzz        build the libFuzzer targets (clang) and run each on its corpus
+#                    for FUZZ_SECONDS (default 60); FUZZ_TARGETS picks some
 # In CI (CI=true) warnings are errors.
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean
+	deps-cross clean fuzz
 
 all: build
 
@@ -64,6 +66,15 @@ packages: deps-cross
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
 	done
+
+# Fuzzing: new inputs and crash artifacts stay in build/fuzz/fuzz/work/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	@tools/deps.sh --fuzz
+	$(call configure,fuzz)
+	@cmake --build --preset fuzz -j $(JOBS)
+	@fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

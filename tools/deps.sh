@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           libgpiod-dev)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)
+# Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
+[ "${1:-}" = "--lint" ] && packages+=(cppcheck clang-tidy)
 
 # Cross builds for the Pi: the compilers, qemu-user for the tests, GoogleTest's
 # sources, and the target's libraries through multiarch.
