@@ -4,6 +4,8 @@
 #   make install     install the build (PREFIX=/usr/local by default; DESTDIR is honoured)
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64 and armhf, in build/packages
+#   make soak        run the status program on the emulated panel for SOAK_CYCLES
+#                    cycles (default 100000) with failing readings mixed in
 #   make fuzz        build the libFuzzer targets (clang) and run each on its corpus
 #                    for FUZZ_SECONDS (default 60); FUZZ_TARGETS picks some
 # In CI (CI=true) warnings are errors.
@@ -12,7 +14,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean fuzz
+	deps-cross clean fuzz soak
 
 all: build
 
@@ -66,6 +68,12 @@ packages: deps-cross
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
 	done
+
+SOAK_CYCLES ?= 100000
+soak: deps
+	$(call configure,$(PRESET))
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi_soak
+	@tests/soak/run_soak.sh build/$(PRESET)/tests/pcd8544_rpi_soak $(SOAK_CYCLES)
 
 # Fuzzing: new inputs and crash artifacts stay in build/fuzz/fuzz/work/.
 FUZZ_SECONDS ?= 60
