@@ -6,6 +6,7 @@
 #   make packages    Debian packages for arm64 and armhf, in build/packages
 #   make soak        run the status program on the emulated panel for SOAK_CYCLES
 #                    cycles (default 100000) with failing readings mixed in
+#   make lint        clang-tidy and cppcheck over the whole tree
 #   make fuzz        build the libFuzzer targets (clang) and run each on its corpus
 #                    for FUZZ_SECONDS (default 60); FUZZ_TARGETS picks some
 # In CI (CI=true) warnings are errors.
@@ -14,7 +15,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean fuzz soak
+	deps-cross clean fuzz soak lint
 
 all: build
 
@@ -74,6 +75,11 @@ soak: deps
 	$(call configure,$(PRESET))
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi_soak
 	@tests/soak/run_soak.sh build/$(PRESET)/tests/pcd8544_rpi_soak $(SOAK_CYCLES)
+
+lint:
+	@tools/deps.sh --lint
+	@tools/deps.sh --fuzz
+	@tools/lint.sh $(JOBS)
 
 # Fuzzing: new inputs and crash artifacts stay in build/fuzz/fuzz/work/.
 FUZZ_SECONDS ?= 60

@@ -31,6 +31,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "PCD8544.h"
@@ -158,7 +159,7 @@ size_t expected_output(char *buf, size_t room) {
   size_t n = 0;
   const auto add = [&](const char *line) {
     const size_t len = strlen(line);
-    if (n + len < room) memcpy(buf + n, line, len);
+    if (n + len < room) std::copy(line, line + len, buf + n);
     n += len;
   };
   if (reading.sysinfo_fails) add("sysinfo-Error\n");
