@@ -186,7 +186,9 @@ void Controller::take_byte(bool data, uint8_t value) {
   } else {
     command(value);
   }
-  received_.push_back({data, value});
+  received_[received_next_] = {data, value};
+  received_next_ = (received_next_ + 1) % kReceivedKept;
+  if (received_count_ < kReceivedKept) received_count_++;
   counters_.bytes++;
   if (data) {
     counters_.data_bytes++;
@@ -268,6 +270,15 @@ void Controller::write_memory(uint8_t value) {
 
 void Controller::fault(FaultKind kind, uint8_t value) {
   faults_.push_back({kind, counters_.bytes, value});
+}
+
+std::vector<ReceivedByte> Controller::received() const {
+  std::vector<ReceivedByte> bytes;
+  bytes.reserve(received_count_);
+  const size_t first = (received_next_ + kReceivedKept - received_count_) % kReceivedKept;
+  for (size_t i = 0; i < received_count_; i++)
+    bytes.push_back(received_[(first + i) % kReceivedKept]);
+  return bytes;
 }
 
 bool Controller::memory_bit(int x, int y) const {

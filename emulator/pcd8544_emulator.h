@@ -4,8 +4,8 @@
 // keeps the controller's state and display memory as the datasheet describes
 // them, counts what happened, records the protocol faults a real panel would
 // punish silently, and can be told to misbehave (a stuck line). What the
-// glass shows is rendered as ASCII art (tests), Unicode blocks (a terminal)
-// or PNG.
+// glass shows is rendered as ASCII art (tests), Unicode blocks or Braille (a
+// terminal) or PNG.
 #ifndef PCD8544_EMULATOR_H
 #define PCD8544_EMULATOR_H
 
@@ -125,9 +125,12 @@ class Controller {
 
   const Counters &counters() const { return counters_; }
 
-  // Every whole byte received, in order, until cleared.
-  const std::vector<ReceivedByte> &received() const { return received_; }
-  void clear_received() { received_.clear(); }
+  // The last whole bytes received (kReceivedKept at most, so that a long
+  // run holds flat memory), oldest first, since the last clear_received().
+  // counters().bytes counts them all.
+  static constexpr size_t kReceivedKept = 8192;
+  std::vector<ReceivedByte> received() const;
+  void clear_received() { received_count_ = 0; }
 
  private:
   void apply(Line line, bool level);
@@ -154,7 +157,9 @@ class Controller {
   std::array<uint8_t, kWidth * kBanks> memory_{};
   std::vector<Fault> faults_;
   Counters counters_;
-  std::vector<ReceivedByte> received_;
+  std::array<ReceivedByte, kReceivedKept> received_{};  // a ring
+  size_t received_next_ = 0;                            // where the next byte goes
+  size_t received_count_ = 0;                           // kept, up to kReceivedKept
 };
 
 // A snapshot of the glass: dark[y * kWidth + x] for each pixel, whether it
@@ -168,12 +173,25 @@ struct Glass {
 };
 Glass glass(const Controller &panel);
 
+// The same into an existing snapshot, allocating nothing.
+void capture_glass(const Controller &panel, Glass &into);
+
 // The glass as 48 lines of 84 characters, each ended by '\n'.
 std::string render_ascii(const Controller &panel, char dark = '#', char light = '.');
 
 // The glass as Unicode half blocks (two pixel rows per character), framed,
-// for a terminal: 24 text rows of the picture plus the frame.
+// for a terminal: 24 text rows of 84 cells, plus the frame.
 std::string render_unicode(const Controller &panel);
+
+// The glass as Braille cells (2 x 4 pixels per character), framed: 12 text
+// rows of 42 cells, plus the frame, for a smaller terminal.
+inline constexpr int kBrailleWidth = kWidth / 2;
+inline constexpr int kBrailleHeight = kHeight / 4;
+std::string render_braille(const Controller &panel);
+
+// The same two, appended to out (no allocation once out has the room).
+void append_half_blocks(const Controller &panel, std::string &out);
+void append_braille(const Controller &panel, std::string &out);
 
 // Writes the glass as a PNG of 84 x 48 cells of scale x scale pixels (scale
 // 1-64), in the colours of a green-backlit panel: dark pixels grey-blue, with

@@ -1,92 +1,19 @@
 // render.cpp - pictures of the glass: ASCII art for tests, Unicode half
-// blocks for a terminal, PNG for documents.
-#include <png.h>
-
-#include <cstring>
+// blocks and Braille for a terminal, PNG for documents.
+#include <string>
 #include <vector>
 
+#include "capture.h"
 #include "pcd8544_emulator.h"
 
 namespace pcd8544::emu {
 namespace {
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
-// A green-backlit panel: light pixels let the backlight through, dark ones
-// look grey-blue. Sheets set frames apart with the dark grey of a bezel.
-constexpr Rgb kBacklight{0x9C, 0xC8, 0x6A};
-constexpr Rgb kDarkPixel{0x2E, 0x3A, 0x4C};
-constexpr Rgb kBezel{0x30, 0x30, 0x30};
-
-// From a to b by amount/255.
-Rgb blend(Rgb a, Rgb b, int amount) {
-  auto mix = [amount](uint8_t from, uint8_t to) {
-    return static_cast<uint8_t>(from + (to - from) * amount / 255);
-  };
-  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
-}
-
 constexpr int kMaxScale = 64;
-
-// An RGB image being put together for libpng.
-struct Canvas {
-  int width, height;
-  std::vector<uint8_t> rgb;
-
-  Canvas(int w, int h, Rgb fill) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3) {
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-      rgb[i] = fill.r;
-      rgb[i + 1] = fill.g;
-      rgb[i + 2] = fill.b;
-    }
-  }
-
-  void put(int x, int y, Rgb c) {
-    uint8_t *p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-  }
-};
-
-// Paints one glass with its top-left corner at (left, top), dark pixels as
-// dark as its ink, light ones as its haze. From scale 4 up, a dark pixel has
-// a one-pixel seam on its right and bottom, half way to a light pixel, as
-// the gaps between the segments of a real panel show.
-void paint(Canvas &canvas, const Glass &glass, int left, int top, int scale) {
-  const Rgb light = blend(kBacklight, kDarkPixel, glass.haze);
-  const Rgb dark_pixel = blend(kBacklight, kDarkPixel, glass.ink);
-  const Rgb seam_colour = blend(dark_pixel, light, 128);
-  const int seam = scale >= 4 ? 1 : 0;
-  for (int y = 0; y < kHeight * scale; y++) {
-    for (int x = 0; x < kWidth * scale; x++) {
-      const bool dark = glass.dark[(y / scale) * kWidth + x / scale];
-      const bool in_seam = x % scale >= scale - seam || y % scale >= scale - seam;
-      canvas.put(left + x, top + y, !dark ? light : in_seam ? seam_colour : dark_pixel);
-    }
-  }
-}
 
 bool fail(std::string *error, const std::string &text) {
   if (error) *error = text;
   return false;
-}
-
-bool save(const Canvas &canvas, const std::string &path, std::string *error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(canvas.width);
-  image.height = static_cast<png_uint_32>(canvas.height);
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, canvas.rgb.data(), 0, nullptr)) {
-    const std::string why = image.message[0] ? image.message : "unknown libpng error";
-    png_image_free(&image);
-    return fail(error, "cannot write PNG '" + path + "': " + why);
-  }
-  return true;
 }
 
 bool check_scale(int scale, std::string *error) {
@@ -95,17 +22,29 @@ bool check_scale(int scale, std::string *error) {
                          std::to_string(scale));
 }
 
+// The frame around a picture w cells wide.
+void append_rule(std::string &out, const char *left, const char *right, int w) {
+  out += left;
+  for (int x = 0; x < w; x++) out += "\u2500";
+  out += right;
+  out += '\n';
+}
+
 }  // namespace
 
 Glass glass(const Controller &panel) {
   Glass g;
+  capture_glass(panel, g);
+  return g;
+}
+
+void capture_glass(const Controller &panel, Glass &g) {
   g.lit = panel.glass_lit();
   g.ink = panel.glass_ink();
   g.haze = panel.glass_haze();
   for (int y = 0; y < kHeight; y++) {
     for (int x = 0; x < kWidth; x++) g.dark[y * kWidth + x] = panel.glass_pixel(x, y);
   }
-  return g;
 }
 
 std::string render_ascii(const Controller &panel, char dark, char light) {
@@ -118,29 +57,61 @@ std::string render_ascii(const Controller &panel, char dark, char light) {
   return text;
 }
 
-std::string render_unicode(const Controller &panel) {
+void append_half_blocks(const Controller &panel, std::string &out) {
   // Index: upper pixel dark + 2 * lower pixel dark.
   static const char *const kCells[4] = {" ", "\u2580", "\u2584", "\u2588"};
-  std::string rule;
-  for (int x = 0; x < kWidth; x++) rule += "\u2500";
-
-  std::string text = "\u250C" + rule + "\u2510\n";
+  append_rule(out, "\u250C", "\u2510", kWidth);
   for (int y = 0; y < kHeight; y += 2) {
-    text += "\u2502";
+    out += "\u2502";
     for (int x = 0; x < kWidth; x++) {
-      text += kCells[(panel.glass_pixel(x, y) ? 1 : 0) + (panel.glass_pixel(x, y + 1) ? 2 : 0)];
+      out += kCells[(panel.glass_pixel(x, y) ? 1 : 0) + (panel.glass_pixel(x, y + 1) ? 2 : 0)];
     }
-    text += "\u2502\n";
+    out += "\u2502\n";
   }
-  text += "\u2514" + rule + "\u2518\n";
+  append_rule(out, "\u2514", "\u2518", kWidth);
+}
+
+void append_braille(const Controller &panel, std::string &out) {
+  // Braille dots of a cell, by pixel (column dx, row dy) within it.
+  static constexpr uint8_t kDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  append_rule(out, "\u250C", "\u2510", kBrailleWidth);
+  for (int y = 0; y < kHeight; y += 4) {
+    out += "\u2502";
+    for (int x = 0; x < kWidth; x += 2) {
+      unsigned bits = 0;
+      for (int dy = 0; dy < 4; dy++) {
+        for (int dx = 0; dx < 2; dx++) {
+          if (panel.glass_pixel(x + dx, y + dy)) bits |= kDot[dy][dx];
+        }
+      }
+      // U+2800 + bits, in UTF-8.
+      const char cell[4] = {'\xE2', static_cast<char>(0xA0 | (bits >> 6)),
+                            static_cast<char>(0x80 | (bits & 0x3F)), '\0'};
+      out += cell;
+    }
+    out += "\u2502\n";
+  }
+  append_rule(out, "\u2514", "\u2518", kBrailleWidth);
+}
+
+std::string render_unicode(const Controller &panel) {
+  std::string text;
+  append_half_blocks(panel, text);
+  return text;
+}
+
+std::string render_braille(const Controller &panel) {
+  std::string text;
+  append_braille(panel, text);
   return text;
 }
 
 bool write_png(const Controller &panel, const std::string &path, int scale, std::string *error) {
   if (!check_scale(scale, error)) return false;
-  Canvas canvas(kWidth * scale, kHeight * scale, kBacklight);
-  paint(canvas, glass(panel), 0, 0, scale);
-  return save(canvas, path, error);
+  const Glass g = glass(panel);
+  GlassRows rows(&g, 1, 1, scale, false);
+  PngEncoder encoder;
+  return encoder.write(path.c_str(), rows.width(), rows.height(), rows, error);
 }
 
 bool write_png_sheet(const std::vector<Glass> &frames, const std::string &path, int columns,
@@ -152,20 +123,16 @@ bool write_png_sheet(const std::vector<Glass> &frames, const std::string &path, 
   if (columns > count) columns = count;
   const int rows = (count + columns - 1) / columns;
   const int gap = 2 * scale;
-  const int cell_w = kWidth * scale, cell_h = kHeight * scale;
-  const long long width = gap + static_cast<long long>(columns) * (cell_w + gap);
-  const long long height = gap + static_cast<long long>(rows) * (cell_h + gap);
+  const long long width = gap + static_cast<long long>(columns) * (kWidth * scale + gap);
+  const long long height = gap + static_cast<long long>(rows) * (kHeight * scale + gap);
   // libpng and memory both have their limits; a sheet this big is a mistake.
-  if (width * height > (1LL << 28)) {
+  if (width * height > kMaxSheetPixels) {
     return fail(error, "PNG sheet '" + path + "' would be too large (" + std::to_string(count) +
                            " frames at scale " + std::to_string(scale) + ")");
   }
-  Canvas canvas(static_cast<int>(width), static_cast<int>(height), kBezel);
-  for (int i = 0; i < count; i++) {
-    paint(canvas, frames[i], gap + (i % columns) * (cell_w + gap),
-          gap + (i / columns) * (cell_h + gap), scale);
-  }
-  return save(canvas, path, error);
+  GlassRows sheet(frames.data(), count, columns, scale, true);
+  PngEncoder encoder;
+  return encoder.write(path.c_str(), sheet.width(), sheet.height(), sheet, error);
 }
 
 }  // namespace pcd8544::emu

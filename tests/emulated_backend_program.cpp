@@ -2,7 +2,8 @@
 // each step on standard output, as the status program does, and in frame n
 // shows column n - 1 dark. Arguments: optionally five pins (sclk din dc cs
 // rst) for LCDInit, then optionally "reserved" to send one reserved command
-// (0x10 in the basic set) per frame.
+// (0x10 in the basic set) per frame. EMU_TEST_DELAY_MS sets what each frame
+// asks delay() for (default 1000).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,8 @@ int main(int argc, char **argv) {
     next = 6;
   }
   const bool reserved = next < argc && strcmp(argv[next], "reserved") == 0;
+  const char *delay_ms = getenv("EMU_TEST_DELAY_MS");
+  const unsigned ms = delay_ms ? static_cast<unsigned>(atoi(delay_ms)) : 1000;
 
   puts("start");
   fflush(stdout);
@@ -34,6 +37,6 @@ int main(int argc, char **argv) {
     LCDdisplay();
     printf("frame %d\n", frame);
     fflush(stdout);
-    delay(1000);
+    delay(ms);
   }
 }

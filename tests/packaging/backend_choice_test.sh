@@ -7,8 +7,9 @@ src=$1 work=$2 cmake=$3 with_gpiod=$4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-rm -rf "$work"
-mkdir -p "$work"
+# A folder of its own for each run (WORK_DIR names it), removed at the end.
+work=$(mktemp -d "${TMPDIR:-/tmp}/pcd8544-$(basename "$work").XXXXXX")
+trap 'rm -rf "$work"' EXIT
 printf 'Raspberry Pi 4 Model B Rev 1.4\0' >"$work/pi4-model"
 printf 'QEMU Virtual Machine\0' >"$work/vm-model"
 : >"$work/libwiringPi.so"

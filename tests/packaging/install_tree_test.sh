@@ -7,12 +7,13 @@
 set -euo pipefail
 build=$1 work=$2 cmake=$3 cc=$4 with_gpiod=$5 flags=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
-prefix=$work/prefix
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-rm -rf "$work"
-mkdir -p "$work"
+# A folder of its own for each run (WORK_DIR names it), removed at the end.
+work=$(mktemp -d "${TMPDIR:-/tmp}/pcd8544-$(basename "$work").XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 
 # Where things land, found through the install's own manifest-free listing.
@@ -27,6 +28,9 @@ expected=(
   "${libdir#"$prefix"/}/pkgconfig/pcd8544.pc"
   "${libdir#"$prefix"/}/cmake/PCD8544/PCD8544Config.cmake"
   "${libdir#"$prefix"/}/cmake/PCD8544/PCD8544ConfigVersion.cmake"
+  include/pcd8544_emu.h
+  "${libdir#"$prefix"/}/libpcd8544_emulated.a"
+  "${libdir#"$prefix"/}/pkgconfig/pcd8544-emulated.pc"
 )
 if [ "$with_gpiod" = ON ]; then
   expected+=(include/pcd8544_gpiod.h "${libdir#"$prefix"/}/libpcd8544_gpiod.a"
@@ -61,7 +65,21 @@ if [ "$with_gpiod" = ON ]; then
     -o "$work/with_gpiod_pc"
 fi
 
-# find_package(PCD8544), the same two programs.
+# pkg-config: a program on the installed emulated backend, run, checking
+# its own picture through pcd8544_emu.h and writing a PNG.
+emulated_line="frames 1 dark 85 line 1 corner 1 off -1 faults 0"
+run_emulated() {
+  rm -f "$work/on_emulated.png"
+  out=$(PCD8544_EMU_VIEW=never PCD8544_EMU_NO_SLEEP=1 "$1" "$work/on_emulated.png")
+  [ "$out" = "$emulated_line" ] || fail "$1 printed: $out"
+  [ "$(head -c 8 "$work/on_emulated.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "$1 wrote no PNG"
+}
+"$cc" $flags "$here/consumer/on_emulated.c" $(pkg-config --cflags --libs pcd8544 pcd8544-emulated) \
+  -o "$work/on_emulated_pc"
+run_emulated "$work/on_emulated_pc"
+
+# find_package(PCD8544), the same programs.
 "$cmake" -S "$here/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
   -DWANT_GPIOD="$with_gpiod" >"$work/consumer.log"
@@ -71,5 +89,6 @@ out=$("$work/consumer/own_backend")
 if [ "$with_gpiod" = ON ]; then
   [ -x "$work/consumer/with_gpiod" ] || fail "find_package consumer with gpiod not built"
 fi
+run_emulated "$work/consumer/on_emulated"
 
 echo "install tree at $prefix: ok"

@@ -10,8 +10,9 @@ if ! command -v systemd-analyze >/dev/null; then
   exit 77
 fi
 
-rm -rf "$work"
-mkdir -p "$work"
+# A folder of its own for each run (WORK_DIR names it), removed at the end.
+work=$(mktemp -d "${TMPDIR:-/tmp}/pcd8544-$(basename "$work").XXXXXX")
+trap 'rm -rf "$work"' EXIT
 sed -e "s|@PCD8544_BINDIR@|$(dirname "$program")|g" -e "s|@PCD8544_DOCDIR@|/usr/share/doc|g" \
   "$template" >"$work/pcd8544_rpi.service"
 if grep -n '@[A-Z_]*@' "$work/pcd8544_rpi.service"; then

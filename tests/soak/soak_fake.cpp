@@ -35,7 +35,7 @@
 #include <climits>
 
 #include "PCD8544.h"
-#include "emulated.h"
+#include "emulated_panel.h"
 
 #ifndef PCD8544_THERMAL_PATH
 #error "the soak build sets the thermal file's path"
@@ -236,12 +236,15 @@ void check_cycle() {
   rewind(out);
 
   // The panel: one whole frame, no faults, the frame buffer on it.
-  const auto &panel = pcd8544::emu::emulated_panel();
+  auto &emulated = pcd8544::emu::EmulatedPanel::instance();
+  const auto &panel = emulated.controller();
   const uint64_t bytes = panel.counters().bytes;
   if (cycle > 0 && bytes - bytes_before != 517) fail("not one whole frame");
   bytes_before = bytes;
-  if (!panel.faults().empty())
-    fail("the panel recorded a fault: ", panel.faults()[0].describe().c_str());
+  if (emulated.fault_count() != 0) {
+    const auto first = emulated.fault(0);
+    fail("the panel recorded a fault: ", first ? first->describe().c_str() : "");
+  }
   if (memcmp(panel.memory().data(), pcd8544_buffer, sizeof pcd8544_buffer) != 0) {
     fail("the panel does not show the frame buffer");
   }

@@ -166,6 +166,7 @@ std::optional<EmulatedSettings> read_settings(const char *(*lookup)(const char *
     s.view = *view;
   }
   if (auto text = value("PCD8544_EMU_PNG")) s.png = std::string(*text);
+  if (auto text = value("PCD8544_EMU_GIF")) s.gif = std::string(*text);
   if (auto text = value("PCD8544_EMU_SHEET")) {
     s.sheet = parse_sheet(*text, error);
     if (!s.sheet) return std::nullopt;
@@ -204,6 +205,38 @@ std::string frame_path(std::string_view path, uint64_t frame) {
   }
   return unescape_percent(path.substr(0, c->begin)) + number +
          unescape_percent(path.substr(c->end));
+}
+
+bool frame_path(std::string_view path, uint64_t frame, char *out, size_t size) {
+  size_t n = 0;
+  auto put = [&](char ch) {
+    if (n + 1 >= size) return false;
+    out[n++] = ch;
+    return true;
+  };
+  auto put_unescaped = [&](std::string_view text) {
+    for (size_t i = 0; i < text.size(); i++) {
+      if (!put(text[i])) return false;
+      if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') i++;
+    }
+    return true;
+  };
+  if (size == 0) return false;
+  const auto c = find_conversion(path);
+  bool ok = true;
+  if (!c) {
+    for (char ch : path) ok = ok && put(ch);
+  } else {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, frame);
+    const int length = static_cast<int>(end - digits);
+    ok = put_unescaped(path.substr(0, c->begin));
+    for (int i = length; ok && i < c->width; i++) ok = put(c->zero_pad ? '0' : ' ');
+    for (int i = 0; ok && i < length; i++) ok = put(digits[i]);
+    ok = ok && put_unescaped(path.substr(c->end));
+  }
+  out[n] = '\0';
+  return ok;
 }
 
 }  // namespace pcd8544::emu

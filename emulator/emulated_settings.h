@@ -1,19 +1,22 @@
 // emulated_settings.h - the settings of the emulated panel, read from the
 // environment (the emulator stands in for hardware; the program itself reads
-// none). Kept apart from the backend so that the parsing can be tested alone.
+// none). Kept apart from the panel so that the parsing can be tested alone.
 //
 //   PCD8544_EMU_VIEW=auto|always|never   live view on standard error
-//   PCD8544_EMU_PNG=path                 the glass as PNG at each delay();
+//   PCD8544_EMU_PNG=path                 the glass as PNG at each frame;
 //                                        one %d-style conversion numbers it
 //   PCD8544_EMU_SHEET=path[:columns]     every frame so far on one PNG sheet
-//   PCD8544_EMU_SCALE=n                  PNG pixels per panel pixel, 1-16
+//   PCD8544_EMU_GIF=path                 the run as an animated GIF, each
+//                                        picture held for the time delay()
+//                                        was asked to wait while it showed
+//   PCD8544_EMU_SCALE=n                  PNG and GIF pixels per panel pixel, 1-16
 //   PCD8544_EMU_PINS=sclk,din,dc,cs,rst  the wiring, default 0,1,2,3,4
 //   PCD8544_EMU_EXIT_AFTER=N             exit(0) after the Nth delay()
 //   PCD8544_EMU_NO_SLEEP=1               delay() does not sleep
 //
 // A variable that is unset or empty keeps its default.
-#ifndef PCD8544_GPIO_EMULATED_SETTINGS_H
-#define PCD8544_GPIO_EMULATED_SETTINGS_H
+#ifndef PCD8544_EMULATED_SETTINGS_H
+#define PCD8544_EMULATED_SETTINGS_H
 
 #include <cstdint>
 #include <optional>
@@ -44,6 +47,7 @@ struct EmulatedSettings {
   ViewSetting view = ViewSetting::kAuto;
   std::string png;                    // empty: no PNG per frame
   std::optional<SheetSetting> sheet;  // none: no sheet
+  std::string gif;                    // empty: no GIF
   int scale = 4;
   EmulatedPins pins;
   uint64_t exit_after = 0;  // 0: run on
@@ -73,6 +77,10 @@ bool is_frame_pattern(std::string_view path);
 // frame number and "%%" by '%'; a plain path as it stands.
 std::string frame_path(std::string_view path, uint64_t frame);
 
+// The same into a buffer, NUL-terminated, allocating nothing; false when it
+// does not fit.
+bool frame_path(std::string_view path, uint64_t frame, char *out, size_t size);
+
 }  // namespace pcd8544::emu
 
-#endif  // PCD8544_GPIO_EMULATED_SETTINGS_H
+#endif  // PCD8544_EMULATED_SETTINGS_H

@@ -1,0 +1,328 @@
+// emulated_panel.cpp - the emulated panel: settings, pins, faults, view and
+// captures around one controller model.
+//
+// Standard output is never written: it carries exactly the program's own
+// lines. The view and every notice go to standard error.
+#include "emulated_panel.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace pcd8544::emu {
+namespace {
+
+constexpr size_t kFaultsShown = 5;
+
+EmulatedPanel *process_panel = nullptr;
+
+void print_notice(const std::string &line) {
+  std::fprintf(stderr, "pcd8544-emu: %s\n", line.c_str());
+}
+
+const char *mode_name(const Controller &panel) {
+  if (panel.powered_down()) return "power-down";
+  switch (panel.display_mode()) {
+    case DisplayMode::kBlank:
+      return "blank";
+    case DisplayMode::kNormal:
+      return "normal";
+    case DisplayMode::kAllOn:
+      return "all on";
+    case DisplayMode::kInverse:
+      return "inverse";
+  }
+  return "";
+}
+
+bool line_for_pin(const EmulatedPins &pins, int pin, Line *line) {
+  if (pin == pins.sclk)
+    *line = Line::kSclk;
+  else if (pin == pins.din)
+    *line = Line::kSdin;
+  else if (pin == pins.dc)
+    *line = Line::kDc;
+  else if (pin == pins.cs)
+    *line = Line::kSce;
+  else if (pin == pins.rst)
+    *line = Line::kRes;
+  else
+    return false;
+  return true;
+}
+
+// The signals that end a program by default: each gives the terminal back
+// and ends the GIF, then ends the program as it would have.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+void on_fatal_signal(int sig) {
+  if (process_panel) process_panel->finish_from_signal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void catch_fatal_signals() {
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      signal(sig, on_fatal_signal);
+    }
+  }
+}
+
+void finish_process_panel() {
+  if (process_panel) process_panel->finish();
+}
+
+// Where the held notices wait while a redrawn picture is on screen.
+std::vector<std::string> &held_notices() {
+  static std::vector<std::string> held;
+  return held;
+}
+
+}  // namespace
+
+EmulatedPanel::EmulatedPanel(std::optional<EmulatedSettings> settings, std::string settings_error)
+    : settings_(settings.value_or(EmulatedSettings{})),
+      settings_valid_(settings.has_value()),
+      settings_error_(std::move(settings_error)) {
+  faults_.reserve(kFaultsKept);
+  if (!settings_valid_) return;
+  view_.start(settings_.view);
+  if (settings_.sheet) {
+    sheet_.reserve(kSheetFrames);
+    const int columns = std::min<int>(settings_.sheet->columns, kSheetFrames);
+    png_.reserve(2 * settings_.scale + columns * (kWidth * settings_.scale + 2 * settings_.scale));
+  } else if (!settings_.png.empty()) {
+    png_.reserve(kWidth * settings_.scale);
+  }
+  if (!settings_.gif.empty()) {
+    std::string error;
+    if (!gif_.open(settings_.gif, settings_.scale, &error)) {
+      notice(error + "; no GIF");
+      gif_failed_ = true;
+    }
+  }
+}
+
+EmulatedPanel::~EmulatedPanel() { finish(); }
+
+EmulatedPanel &EmulatedPanel::instance() {
+  static EmulatedPanel *panel = [] {
+    std::string error;
+    auto settings =
+        read_settings([](const char *name) -> const char * { return std::getenv(name); }, &error);
+    // Never destroyed: finish() runs at exit, and the panel outlives every
+    // static object a program might still write pins from.
+    auto *made = new EmulatedPanel(settings, error);
+    process_panel = made;
+    std::atexit(finish_process_panel);
+    if (made->view_.style() == ViewStyle::kPinned || made->gif_.is_open()) catch_fatal_signals();
+    return made;
+  }();
+  return *panel;
+}
+
+Controller &emulated_panel() { return EmulatedPanel::instance().controller(); }
+
+void EmulatedPanel::notice(const std::string &line) { notice(line.c_str()); }
+
+void EmulatedPanel::notice(const char *line) {
+  if (view_.holds_notices()) {
+    held_notices().emplace_back(line);
+  } else {
+    std::fprintf(stderr, "pcd8544-emu: %s\n", line);
+  }
+}
+
+bool EmulatedPanel::setup() {
+  if (!settings_valid_) {
+    notice(settings_error_);
+    return false;
+  }
+  return true;
+}
+
+void EmulatedPanel::pin_mode(int pin, int mode) {
+  if (pin < 0 || pin >= static_cast<int>(outputs_.size())) return;
+  outputs_[pin] = mode == 1;
+}
+
+// A write to a wired pin that is not an output still reaches the panel (a
+// wiring slip in the program should not hide the picture), but is noted once
+// per pin, since on a Pi the level would not appear on the line. Writes to
+// any other pin (a backlight, say) are not the panel's business.
+void EmulatedPanel::write(int pin, int value) {
+  Line line;
+  if (!line_for_pin(settings_.pins, pin, &line)) return;
+  if (!outputs_[pin] && !noted_[pin]) {
+    noted_[pin] = true;
+    notice("pin " + std::to_string(pin) +
+           " written before pinMode() made it an output; applied anyway");
+  }
+  panel_.set_line(line, value != 0);
+}
+
+// New protocol faults from the model: kept, counted, the first few said.
+void EmulatedPanel::sync_faults() {
+  const auto &fresh = panel_.faults();
+  if (fresh.empty()) return;
+  for (const Fault &f : fresh) {
+    if (faults_.size() < kFaultsKept) faults_.push_back(f);
+    fault_count_++;
+    faults_total_++;
+    if (faults_shown_ < kFaultsShown) {
+      notice("protocol fault: " + f.describe());
+      if (++faults_shown_ == kFaultsShown) notice("further faults are only counted");
+    }
+  }
+  panel_.clear_faults();
+}
+
+uint64_t EmulatedPanel::fault_count() {
+  sync_faults();
+  return fault_count_;
+}
+
+std::optional<Fault> EmulatedPanel::fault(uint64_t index) {
+  sync_faults();
+  if (index >= faults_.size()) return std::nullopt;
+  return faults_[index];
+}
+
+void EmulatedPanel::clear_faults() {
+  sync_faults();
+  faults_.clear();
+  fault_count_ = 0;
+}
+
+void EmulatedPanel::write_sheet() {
+  std::string error;
+  const auto &sheet = *settings_.sheet;
+  const int count = static_cast<int>(sheet_.size());
+  GlassRows rows(sheet_.data(), count, sheet.columns, settings_.scale, true);
+  if (static_cast<long long>(rows.width()) * rows.height() > kMaxSheetPixels) {
+    notice("PNG sheet '" + sheet.path + "' would be too large (" + std::to_string(count) +
+           " frames at scale " + std::to_string(settings_.scale) + "); no more sheets");
+    sheet_failed_ = true;
+    return;
+  }
+  sheet_dirty_ = false;
+  sheet_writes_++;
+  sheet_written_ = std::chrono::steady_clock::now();
+  if (!png_.write(sheet.path.c_str(), rows.width(), rows.height(), rows, &error)) {
+    notice(error + "; no more sheets");
+    sheet_failed_ = true;
+  }
+}
+
+void EmulatedPanel::take_pictures() {
+  const bool want_png = !settings_.png.empty() && !png_failed_;
+  const bool want_sheet = settings_.sheet && !sheet_failed_;
+  const bool want_gif = gif_.is_open() && !gif_failed_;
+  if (!want_png && !want_sheet && !want_gif) return;
+  capture_glass(panel_, glass_);
+  std::string error;
+
+  if (want_png) {
+    GlassRows rows(&glass_, 1, 1, settings_.scale, false);
+    if (!frame_path(settings_.png, frames_, png_path_, sizeof png_path_)) {
+      notice("PNG path '" + settings_.png + "' is too long; no more PNGs");
+      png_failed_ = true;
+    } else if (!png_.write(png_path_, rows.width(), rows.height(), rows, &error)) {
+      // Once is enough: the same path will fail the same way next time.
+      notice(error + "; no more PNGs");
+      png_failed_ = true;
+    }
+  }
+
+  if (want_sheet) {
+    if (sheet_.size() < kSheetFrames) {
+      sheet_.push_back(glass_);
+      sheet_dirty_ = true;
+      // Written as frames come, but not more often than kSheetInterval:
+      // each write encodes every frame so far.
+      const bool full = sheet_.size() == kSheetFrames;
+      if (full || sheet_writes_ == 0 ||
+          std::chrono::steady_clock::now() - sheet_written_ >= kSheetInterval) {
+        write_sheet();
+      }
+    } else if (!sheet_full_noted_) {
+      char text[80];
+      std::snprintf(text, sizeof text, "the sheet holds %zu frames; later ones are left out",
+                    kSheetFrames);
+      notice(text);
+      sheet_full_noted_ = true;
+    }
+  }
+
+  if (want_gif) {
+    if (gif_.frames() >= kGifFrames) {
+      if (!gif_full_noted_) {
+        char text[80];
+        std::snprintf(text, sizeof text, "the GIF holds %llu pictures; later ones are left out",
+                      static_cast<unsigned long long>(kGifFrames));
+        notice(text);
+        gif_full_noted_ = true;
+      }
+    } else if (!gif_.frame(glass_, &error)) {
+      notice(error + "; no more GIF frames");
+      gif_failed_ = true;
+    }
+  }
+}
+
+void EmulatedPanel::end_frame(uint64_t held_ms) {
+  if (finished_) return;
+  frames_++;
+  sync_faults();
+  if (view_.style() != ViewStyle::kNone) {
+    char status[128];
+    std::snprintf(status, sizeof status, " %s  Vop %u  frame %llu  faults %llu", mode_name(panel_),
+                  panel_.vop(), static_cast<unsigned long long>(frames_),
+                  static_cast<unsigned long long>(faults_total_));
+    view_.draw(panel_, status, held_notices());
+  }
+  take_pictures();
+  if (held_ms && gif_.is_open() && !gif_failed_ && !gif_full_noted_) {
+    std::string error;
+    if (!gif_.hold(held_ms, &error)) {
+      notice(error + "; no more GIF frames");
+      gif_failed_ = true;
+    }
+  }
+  std::fflush(stderr);
+  if (settings_.exit_after && frames_ >= settings_.exit_after) std::exit(0);
+}
+
+void EmulatedPanel::sleep(unsigned int ms) const {
+  if (settings_.sleep) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void EmulatedPanel::finish() {
+  if (finished_) return;
+  finished_ = true;
+  view_.finish();  // no more redraws: notices may go under the picture
+  for (const auto &line : held_notices()) print_notice(line);
+  held_notices().clear();
+  sync_faults();
+  if (faults_total_ > faults_shown_) {
+    print_notice(std::to_string(faults_total_) + " protocol faults in all");
+  }
+  if (settings_.sheet && sheet_dirty_ && !sheet_failed_) write_sheet();
+  if (gif_.is_open()) {
+    std::string error;
+    if (!gif_.finish(&error)) print_notice(error);
+  }
+  std::fflush(stderr);
+}
+
+void EmulatedPanel::finish_from_signal() {
+  TerminalView::restore_from_signal();
+  gif_.finish_from_signal();
+}
+
+}  // namespace pcd8544::emu
