@@ -8,12 +8,16 @@
 // before the first reset, fault positions never run ahead of the bytes, the
 // faults grow at most by what the bytes explain (memory stays bounded), and
 // display memory changes only by a data byte, at one place, to that byte.
+// The bytes the model keeps (received(), a bounded ring) are the last ones
+// taken since the last clear, in order.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pcd8544_emulator.h"
 
@@ -22,8 +26,14 @@ namespace {
 using pcd8544::emu::Controller;
 using pcd8544::emu::FaultKind;
 using pcd8544::emu::Line;
+using pcd8544::emu::ReceivedByte;
+
+// The model here is not what is being explored: keeping its comparisons out
+// of the coverage feedback makes long bursts cheap.
+#define NOT_EXPLORED __attribute__((no_sanitize("coverage")))
 
 constexpr int kLines = 5;
+constexpr int kBurstBytes = 8400;
 // The lines in the order of the Line enumeration.
 constexpr Line kLine[kLines] = {Line::kSce, Line::kDc, Line::kSclk, Line::kSdin, Line::kRes};
 
@@ -42,12 +52,13 @@ struct Model {
   bool reset_seen = false, byte_before_reset = false;
   uint64_t rising = 0, bytes = 0, commands = 0, data = 0, resets = 0, dropped = 0, cut = 0;
   std::optional<uint8_t> data_byte;  // a data byte taken in this step
+  std::vector<ReceivedByte> taken;   // every byte since the last clear
   size_t faults_seen = 0;
   uint64_t last_fault_index = 0, cut_faults = 0, no_reset_faults = 0;
 
-  bool at(Line l) const { return level[static_cast<int>(l)]; }
+  NOT_EXPLORED bool at(Line l) const { return level[static_cast<int>(l)]; }
 
-  void drop() {
+  NOT_EXPLORED void drop() {
     if (bits > 0) {
       dropped += static_cast<uint64_t>(bits);
       cut++;
@@ -56,7 +67,7 @@ struct Model {
     shift = 0;
   }
 
-  void settle(int i) {
+  NOT_EXPLORED void settle(int i) {
     const bool now = stuck[i].value_or(requested[i]);
     if (now == level[i]) return;
     level[i] = now;
@@ -78,6 +89,7 @@ struct Model {
           if (++bits == 8) {
             if (!reset_seen) byte_before_reset = true;
             bytes++;
+            taken.push_back({at(Line::kDc), shift});
             if (at(Line::kDc)) {
               data++;
               data_byte = shift;
@@ -126,12 +138,45 @@ void compare(const Controller &panel, Model &m, size_t step) {
   if (panel.x_address() > 127 || panel.y_address() > 7) fail("address past its field", step);
 }
 
+void compare_received(const Controller &panel, const Model &m, size_t step) {
+  const auto kept = panel.received();
+  const size_t n = std::min(m.taken.size(), Controller::kReceivedKept);
+  if (kept.size() != n) fail("number of bytes kept", step);
+  if (!std::equal(kept.begin(), kept.end(), m.taken.end() - static_cast<std::ptrdiff_t>(n))) {
+    fail("the bytes kept are not the last ones taken", step);
+  }
+}
+
+// One byte as the driver frames it: D/C, SCE low, eight bits, SCE high.
+// Whether it arrives depends on the lines stuck. Returns the data byte taken.
+NOT_EXPLORED std::optional<uint8_t> send(Controller &panel, Model &m, bool is_data, uint8_t value) {
+  const auto write = [&](Line l, bool level) NOT_EXPLORED {
+    const int i = static_cast<int>(l);
+    m.requested[i] = level;
+    m.settle(i);
+    panel.set_line(l, level);
+  };
+  write(Line::kDc, is_data);
+  write(Line::kSce, false);
+  std::optional<uint8_t> taken;
+  for (int bit = 7; bit >= 0; bit--) {
+    write(Line::kSdin, (value >> bit) & 1);
+    write(Line::kSclk, false);
+    write(Line::kSclk, true);
+    if (m.data_byte) taken = m.data_byte;
+  }
+  write(Line::kSce, true);
+  return taken;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Controller panel;
   Model m;
   auto memory = panel.memory();
+  // Bursts are slow: only inputs that start with one may have them.
+  int burst_bytes = size > 0 && data[0] == 26 ? 0 : kBurstBytes;
 
   for (size_t step = 0; step < size; step++) {
     const uint8_t op = data[step];
@@ -153,28 +198,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       m.stuck[i].reset();
       m.settle(i);
       panel.release(kLine[i]);
+    } else if (op == 25) {
+      panel.clear_received();
+      m.taken.clear();
     } else if (op >= 0xF0 && step + 1 < size) {
-      // A whole byte as the driver frames it: D/C, SCE low, eight bits,
-      // SCE high. Whether it arrives depends on the lines stuck.
       const uint8_t value = data[++step];
-      const bool is_data = op & 1;
-      const auto write = [&](Line l, bool level) {
-        const int i = static_cast<int>(l);
-        m.requested[i] = level;
-        m.settle(i);
-        panel.set_line(l, level);
-      };
-      write(Line::kDc, is_data);
-      write(Line::kSce, false);
-      std::optional<uint8_t> taken;
-      for (int bit = 7; bit >= 0; bit--) {
-        write(Line::kSdin, (value >> bit) & 1);
-        write(Line::kSclk, false);
-        write(Line::kSclk, true);
-        if (m.data_byte) taken = m.data_byte;
+      m.data_byte = send(panel, m, op & 1, value);
+    } else if (op == 26 && step + 1 < size && burst_bytes < kBurstBytes) {
+      // A burst of bytes, up to a few more in all than the model keeps, so
+      // that the bytes kept go round.
+      const int count = std::min<int>(data[++step] * 40, kBurstBytes - burst_bytes);
+      burst_bytes += count;
+      std::optional<uint8_t> last;
+      for (int i = 0; i < count; i++) {
+        m.data_byte.reset();
+        const auto taken = send(panel, m, count & 1, static_cast<uint8_t>(i * 7 + step));
+        if (taken) last = taken;
       }
-      write(Line::kSce, true);
-      m.data_byte = taken;
+      m.data_byte = last;
+      compare_received(panel, m, step);
+      memory = panel.memory();  // a burst may change many places
+      compare(panel, m, step);
+      continue;
     } else {
       continue;
     }
@@ -192,6 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (changed > 1) fail("one byte changed more than one place", step);
     memory = now;
   }
+
+  compare_received(panel, m, size);
 
   // Whatever state it ended in, the glass can be drawn.
   const std::string ascii = pcd8544::emu::render_ascii(panel);
