@@ -34,9 +34,11 @@ build: deps
 	$(call configure,$(PRESET))
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# The build's lines go to standard error: standard output is the program's
+# alone, so `make run | head -3` shows its banner.
 run: deps
 	$(call configure,$(PRESET))
-	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi >&2
 	@build/$(PRESET)/app/pcd8544_rpi
 
 test: build

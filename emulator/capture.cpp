@@ -87,6 +87,8 @@ struct PngSink {
   uint8_t buffer[1 << 16];
   size_t used = 0;
   char message[200] = {};
+  png_structp png = nullptr;
+  png_infop info = nullptr;
   jmp_buf jump;
 };
 
@@ -102,7 +104,8 @@ bool sink_flush(PngSink &sink) {
 void png_write_bytes(png_structp png, png_bytep data, size_t length) {
   auto &sink = *static_cast<PngSink *>(png_get_io_ptr(png));
   while (length > 0) {
-    if (sink.used == sizeof sink.buffer && !sink_flush(sink)) png_error(png, "write failed");
+    if (sink.used == sizeof sink.buffer && !sink_flush(sink))
+      png_error(png, std::strerror(sink.err));
     const size_t n = std::min(length, sizeof sink.buffer - sink.used);
     std::memcpy(sink.buffer + sink.used, data, n);
     sink.used += n;
@@ -127,33 +130,36 @@ png_voidp png_pool_allocate(png_structp png, png_alloc_size_t size) {
 
 void png_pool_free(png_structp, png_voidp) {}
 
-// The encoding itself, apart so that longjmp() crosses no destructor.
+// The encoding itself, apart so that longjmp() crosses no destructor. What
+// the error path needs is kept in the sink, not in locals that setjmp()
+// might not preserve.
 bool encode(PngSink &sink, Arena &arena, int width, int height, const RowSource &rows,
             uint8_t *row) {
-  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, png_fail, png_warn,
-                                              &arena, png_pool_allocate, png_pool_free);
-  if (!png) {
+  sink.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, png_fail, png_warn, &arena,
+                                       png_pool_allocate, png_pool_free);
+  sink.info = nullptr;
+  if (!sink.png) {
     std::snprintf(sink.message, sizeof sink.message, "out of memory");
     return false;
   }
-  png_infop info = nullptr;
   if (setjmp(sink.jump)) {
-    png_destroy_write_struct(&png, &info);
+    png_destroy_write_struct(&sink.png, &sink.info);
     return false;
   }
-  info = png_create_info_struct(png);
-  if (!info) png_error(png, "out of memory");
+  png_structp png = sink.png;
+  sink.info = png_create_info_struct(png);
+  if (!sink.info) png_error(png, "out of memory");
   png_set_write_fn(png, &sink, png_write_bytes, png_flush_bytes);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+  png_set_IHDR(png, sink.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+  png_write_info(png, sink.info);
   for (int y = 0; y < height; y++) {
     rows.row(y, row);
     png_write_row(png, row);
   }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+  png_write_end(png, sink.info);
+  png_destroy_write_struct(&sink.png, &sink.info);
   if (!sink_flush(sink)) {
     std::snprintf(sink.message, sizeof sink.message, "%s", std::strerror(sink.err));
     return false;
@@ -248,7 +254,15 @@ bool PngEncoder::write(const char *path, int width, int height, const RowSource 
 }
 
 void glass_colour(const Glass &glass, int px, int py, int scale, uint8_t *rgb) {
-  const Rgb c = blend(kBacklight, kDarkPixel, glass_amount(glass, px, py, scale));
+  const bool dark = glass.dark[(py / scale) * kWidth + px / scale];
+  const int seam = scale >= 4 ? 1 : 0;
+  const bool in_seam = px % scale >= scale - seam || py % scale >= scale - seam;
+  const Rgb light = blend(kBacklight, kDarkPixel, glass.haze);
+  Rgb c = light;
+  if (dark) {
+    const Rgb dark_pixel = blend(kBacklight, kDarkPixel, glass.ink);
+    c = in_seam ? blend(dark_pixel, light, 128) : dark_pixel;
+  }
   rgb[0] = c.r;
   rgb[1] = c.g;
   rgb[2] = c.b;

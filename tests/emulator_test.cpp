@@ -11,6 +11,7 @@
 #include "pcd8544_emulator.h"
 #include "picture.h"
 #include "png_file.h"
+#include "temp_folder.h"
 
 namespace pcd8544::emu {
 namespace {
@@ -515,7 +516,8 @@ TEST_F(PanelTest, WritesThePanelAsPng) {
   bring_up();
   clear_memory();
   data({0x01});
-  const std::string path = testing::TempDir() + "emulator_test_panel.png";
+  const test::TempFolder folder;
+  const std::string path = folder.path("panel.png");
   std::string error;
   ASSERT_TRUE(write_png(panel, path, 4, &error)) << error;
 
@@ -534,12 +536,13 @@ TEST_F(PanelTest, WritesThePanelAsPng) {
 
 TEST_F(PanelTest, PngShowsTheContrast) {
   // Pixel (0, 0) dark, (1, 0) light, at scale 1 (no seams).
-  const auto colours = [this](int vop) {
+  const test::TempFolder folder;
+  const auto colours = [this, &folder](int vop) {
     bring_up();
     set_contrast(4, vop);
     clear_memory();
     data({0x01});
-    const std::string path = testing::TempDir() + "emulator_test_contrast.png";
+    const std::string path = folder.path("contrast.png");
     std::string error;
     EXPECT_TRUE(write_png(panel, path, 1, &error)) << error;
     const auto image = read_png(path);
@@ -570,7 +573,8 @@ TEST_F(PanelTest, WritesFramesAsASheet) {
   data({0x01});
   frames.push_back(glass(panel));
   frames.push_back(glass(panel));
-  const std::string path = testing::TempDir() + "emulator_test_sheet.png";
+  const test::TempFolder folder;
+  const std::string path = folder.path("sheet.png");
   std::string error;
   ASSERT_TRUE(write_png_sheet(frames, path, 2, 1, &error)) << error;
 
@@ -588,14 +592,15 @@ TEST_F(PanelTest, WritesFramesAsASheet) {
 }
 
 TEST_F(PanelTest, PngFailuresSayWhy) {
+  const test::TempFolder folder;
   std::string error;
   EXPECT_FALSE(write_png(panel, "/nonexistent-directory/panel.png", 4, &error));
   EXPECT_NE(error.find("/nonexistent-directory/panel.png"), std::string::npos) << error;
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 
-  EXPECT_FALSE(write_png(panel, testing::TempDir() + "x.png", 0, &error));
+  EXPECT_FALSE(write_png(panel, folder.path("x.png"), 0, &error));
   EXPECT_NE(error.find("scale"), std::string::npos) << error;
-  EXPECT_FALSE(write_png_sheet({}, testing::TempDir() + "x.png", 2, 1, &error));
+  EXPECT_FALSE(write_png_sheet({}, folder.path("x.png"), 2, 1, &error));
   EXPECT_NE(error.find("no frames"), std::string::npos) << error;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bitmap_image.h"
+#include "temp_folder.h"
 
 namespace pcd8544::tools {
 namespace {
@@ -177,14 +178,7 @@ class ImageToolTest : public testing::Test {
     std::string out, err;
   };
 
-  void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           (std::string("img2bitmap_") +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = folder_.path(); }
 
   std::string path(const std::string &name) const { return (dir_ / name).string(); }
 
@@ -208,6 +202,7 @@ class ImageToolTest : public testing::Test {
   }
 
  private:
+  const test::TempFolder folder_;
   fs::path dir_;
 };
 

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           libgpiod-dev)
+# The emulated panel's GIF capture, and the live view's test in a terminal.
+packages+=(libgif-dev tmux)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)
 # Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
@@ -16,7 +18,7 @@ if [ "${1:-}" = "--cross" ]; then
   packages=(cmake make pkg-config g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
             googletest)
   for arch in arm64 armhf; do
-    packages+=("libpng-dev:$arch" "libgpiod-dev:$arch")
+    packages+=("libpng-dev:$arch" "libgpiod-dev:$arch" "libgif-dev:$arch")
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
       if [ "$(id -u)" -ne 0 ]; then
         echo "Cross builds need the $arch architecture: sudo dpkg --add-architecture $arch" >&2

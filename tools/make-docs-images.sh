@@ -23,9 +23,13 @@ echo "wrote docs/font.png"
 # The logo, and the demo's screens four to a row.
 PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_PNG=docs/logo.png emulate "$build/examples/logo"
 echo "wrote docs/logo.png"
-rm -f docs/demo.png
+rm -f docs/demo.png docs/demo.gif
 PCD8544_EMU_SHEET=docs/demo.png:4 emulate "$build/examples/demo"
 echo "wrote docs/demo.png"
+# The demo again as an animated GIF, each screen held as long as the demo
+# shows it.
+PCD8544_EMU_GIF=docs/demo.gif PCD8544_EMU_SCALE=3 emulate "$build/examples/demo"
+echo "wrote docs/demo.gif"
 
 # The status program's first screen. It reads the kernel's thermal zone; where
 # it can (root, a private mount namespace) a fixed reading of 48.312 degrees

@@ -1,0 +1,313 @@
+// The emulated panel's captures on disk: every picture is written beside
+// its target and renamed into place, a FIFO in the way holds nothing up,
+// the sheet is encoded only when it changed (and at the end), and the GIF
+// holds each picture for the time delay() asked while it showed, even when
+// a signal ends the program.
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "emulated_panel.h"
+#include "png_file.h"
+
+#ifndef EMULATED_BACKEND_PROGRAM
+#error "the build names the program linked with the emulated backend"
+#endif
+
+namespace pcd8544::emu {
+namespace {
+namespace fs = std::filesystem;
+
+class Captures : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char *base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pcd8544-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const char *name) const { return (dir_ / name).string(); }
+
+  // Settings for a panel in the test's own process: no view, no sleep.
+  static EmulatedSettings quiet() {
+    EmulatedSettings s;
+    s.view = ViewSetting::kNever;
+    s.sleep = false;
+    s.scale = 1;
+    return s;
+  }
+
+  static void send(Controller &c, bool data, uint8_t value) {
+    c.set_line(Line::kDc, data);
+    for (int bit = 7; bit >= 0; bit--) {
+      c.set_line(Line::kSdin, (value >> bit) & 1);
+      c.set_line(Line::kSclk, true);
+      c.set_line(Line::kSclk, false);
+    }
+  }
+
+  // Drives the controller as the driver would: reset, set up, then a frame
+  // with only column `column` dark.
+  static void show_column(Controller &c, int column) {
+    c.set_line(Line::kSclk, false);
+    c.set_line(Line::kRes, false);
+    c.set_line(Line::kRes, true);
+    c.set_line(Line::kSce, false);
+    for (uint8_t cmd : {0x21, 0x14, 0xAD, 0x20, 0x0C, 0x80, 0x40}) send(c, false, cmd);
+    for (int i = 0; i < kWidth * kBanks; i++) send(c, true, i % kWidth == column ? 0xFF : 0x00);
+    c.set_line(Line::kSce, true);
+  }
+
+  // Runs the test program in the folder, with a limit on how long it may
+  // take: a frozen program dies of SIGALRM (status -1).
+  struct Run {
+    int status = -1;
+    std::string err;
+  };
+  Run run(std::vector<std::string> settings) {
+    settings.push_back("PCD8544_EMU_NO_SLEEP=1");
+    settings.push_back("PCD8544_EMU_VIEW=never");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(20);
+      if (chdir(dir_.c_str()) != 0) _exit(98);
+      const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = open("/dev/null", O_WRONLY);
+      if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0) _exit(98);
+      std::vector<char *> envp;
+      for (auto &s : settings) envp.push_back(s.data());
+      envp.push_back(nullptr);
+      char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
+      execve(argv[0], argv, envp.data());
+      _exit(99);
+    }
+    Run r;
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    std::ifstream in(dir_ / "stderr");
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+  }
+
+  static ino_t inode(const std::string &file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  bool only_files(std::initializer_list<const char *> names) const {
+    std::set<std::string> want(names.begin(), names.end()), have;
+    for (const auto &e : fs::directory_iterator(dir_)) have.insert(e.path().filename().string());
+    return want == have;
+  }
+
+  fs::path dir_;
+};
+
+struct Gif {
+  int width = 0, height = 0;
+  std::vector<int> delays_cs;
+  std::vector<std::vector<uint8_t>> frames;
+};
+
+std::optional<Gif> read_gif(const std::string &file) {
+  int error = 0;
+  GifFileType *gif = DGifOpenFileName(file.c_str(), &error);
+  if (!gif) return std::nullopt;
+  std::optional<Gif> out;
+  if (DGifSlurp(gif) == GIF_OK) {
+    out.emplace();
+    out->width = gif->SWidth;
+    out->height = gif->SHeight;
+    for (int i = 0; i < gif->ImageCount; i++) {
+      GraphicsControlBlock gcb{};
+      DGifSavedExtensionToGCB(gif, i, &gcb);
+      out->delays_cs.push_back(gcb.DelayTime);
+      const auto &image = gif->SavedImages[i];
+      out->frames.emplace_back(image.RasterBits,
+                               image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+TEST_F(Captures, PngReplacesTheOldFileWholeAndLeavesNothingBeside) {
+  EmulatedSettings s = quiet();
+  s.png = path("glass.png");
+  EmulatedPanel panel(s);
+  show_column(panel.controller(), 3);
+  panel.end_frame();
+  const ino_t first = inode(s.png);
+  // A reader holding the first picture keeps it whole while the next one
+  // is written: the new file takes the name by rename.
+  const int reader = open(s.png.c_str(), O_RDONLY);
+  show_column(panel.controller(), 9);
+  panel.end_frame();
+  EXPECT_NE(inode(s.png), first);
+  EXPECT_TRUE(only_files({"glass.png"}));
+  auto now = test::read_png(s.png);
+  ASSERT_TRUE(now);
+  EXPECT_LT(now->brightness(9, 0), now->brightness(3, 0));
+  close(reader);
+}
+
+TEST_F(Captures, AFailedWriteLeavesTheLastPictureInPlace) {
+  EmulatedSettings s = quiet();
+  s.png = path("glass.png");
+  EmulatedPanel panel(s);
+  show_column(panel.controller(), 3);
+  panel.end_frame();
+  // The temporary file cannot be made: the picture in place stays as it was.
+  fs::create_directory(s.png + ".tmp");
+  show_column(panel.controller(), 9);
+  testing::internal::CaptureStderr();
+  panel.end_frame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot write PNG '" + s.png + "': Is a directory; no more PNGs"),
+            std::string::npos)
+      << err;
+  auto kept = test::read_png(s.png);
+  ASSERT_TRUE(kept);
+  EXPECT_LT(kept->brightness(3, 0), kept->brightness(9, 0));
+}
+
+TEST_F(Captures, AFifoInTheWayHoldsNothingUp) {
+  // At the target's name: replaced by the picture. At the temporary name:
+  // refused at once, with the reason.
+  ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0644), 0);
+  Run r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=fifo.png"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "fifo.png"));
+  EXPECT_TRUE(test::read_png(dir_ / "fifo.png"));
+
+  ASSERT_EQ(mkfifo(path("held.png.tmp").c_str(), 0644), 0);
+  r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=held.png", "PCD8544_EMU_SHEET=held.png"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("cannot write PNG 'held.png': No such device or address; no more PNGs"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(Captures, SheetIsEncodedOnlyWhenItChangedAndAtTheEnd) {
+  EmulatedSettings s = quiet();
+  s.sheet = SheetSetting{path("sheet.png"), 16};
+  {
+    EmulatedPanel panel(s);
+    // Frames coming fast: the first is written at once, the others wait
+    // (at most a second), then the full sheet is written once and no more.
+    for (int frame = 1; frame <= 10; frame++) {
+      show_column(panel.controller(), frame);
+      panel.end_frame();
+    }
+    EXPECT_EQ(panel.sheet_writes(), 1u);
+    for (size_t frame = 11; frame <= EmulatedPanel::kSheetFrames; frame++) panel.end_frame();
+    const uint64_t writes = panel.sheet_writes();
+    const ino_t full = inode(s.sheet->path);
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 50; frame++) panel.end_frame();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(panel.sheet_writes(), writes);
+    EXPECT_EQ(inode(s.sheet->path), full);
+    panel.finish();
+    EXPECT_EQ(panel.sheet_writes(), writes);  // nothing new to write at the end
+  }
+  auto sheet = test::read_png(s.sheet->path);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->height, 2 + 16 * (kHeight + 2));
+
+  // A short run: what came after the first write is written at the end.
+  s.sheet = SheetSetting{path("short.png"), 4};
+  {
+    EmulatedPanel panel(s);
+    for (int frame = 1; frame <= 3; frame++) {
+      show_column(panel.controller(), frame);
+      panel.end_frame();
+    }
+    EXPECT_EQ(panel.sheet_writes(), 1u);
+  }
+  auto short_sheet = test::read_png(s.sheet->path);
+  ASSERT_TRUE(short_sheet);
+  EXPECT_EQ(short_sheet->width, 2 + 3 * (kWidth + 2));
+  EXPECT_TRUE(only_files({"sheet.png", "short.png"}));
+}
+
+TEST_F(Captures, GifHoldsEachPictureForTheTimeAsked) {
+  EmulatedSettings s = quiet();
+  s.gif = path("run.gif");
+  s.scale = 2;
+  {
+    EmulatedPanel panel(s);
+    show_column(panel.controller(), 1);
+    panel.end_frame(250);
+    panel.end_frame(250);  // the same picture: held on
+    show_column(panel.controller(), 2);
+    panel.end_frame(1000);
+    show_column(panel.controller(), 3);
+    panel.end_frame(40);
+    EXPECT_EQ(panel.gif_frames(), 3u);
+    // Until the end, the GIF is not at its name.
+    EXPECT_FALSE(fs::exists(s.gif));
+  }
+  auto gif = read_gif(s.gif);
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->width, 2 * kWidth);
+  EXPECT_EQ(gif->height, 2 * kHeight);
+  EXPECT_EQ(gif->delays_cs, (std::vector<int>{50, 100, 4}));
+  // Frame 2 has column 2 dark (pixels 4 and 5 at scale 2), column 1 light.
+  ASSERT_EQ(gif->frames.size(), 3u);
+  EXPECT_GT(gif->frames[1][4], gif->frames[1][2] + 100);
+  EXPECT_TRUE(only_files({"run.gif"}));
+}
+
+TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    if (chdir(dir_.c_str()) != 0) _exit(98);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(98);
+    char *envp[] = {const_cast<char *>("PCD8544_EMU_GIF=run.gif"),
+                    const_cast<char *>("PCD8544_EMU_VIEW=never"),
+                    const_cast<char *>("EMU_TEST_DELAY_MS=200"), nullptr};
+    char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
+    execve(argv[0], argv, envp);
+    _exit(99);
+  }
+  // Once a frame is written (and the program sleeps on it), SIGTERM.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline &&
+         (!fs::exists(path("run.gif.tmp")) || fs::file_size(path("run.gif.tmp")) < 100)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  auto gif = read_gif(path("run.gif"));
+  ASSERT_TRUE(gif);
+  ASSERT_GE(gif->delays_cs.size(), 1u);
+  for (int cs : gif->delays_cs) EXPECT_EQ(cs, 20);
+  EXPECT_TRUE(only_files({"run.gif"}));
+}
+
+}  // namespace
+}  // namespace pcd8544::emu
