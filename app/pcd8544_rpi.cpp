@@ -20,14 +20,36 @@
 #define PCD8544_THERMAL_PATH "/sys/class/thermal/thermal_zone0/temp"
 #endif
 
-// Pins in the GPIO library's numbering (wiringPi 0-4 are BCM GPIO 17, 18, 27,
-// 22 and 23 on the 40-pin header) and the controller's contrast (Vop, 0-127).
-int32_t _sclk = 0;
-int32_t _din = 1;
-int32_t _dc = 2;
-int32_t _cs = 3;
-int32_t _rst = 4;
-int32_t contrast = 45;
+// The wiring, set when the program is built (CMake: PCD8544_PIN_SCLK and the
+// others; see docs/hardware.md). Without those settings: wiringPi pins 0-4,
+// BCM GPIO 17, 18, 27, 22 and 23 on the 40-pin header, and no backlight pin.
+#ifndef PCD8544_PIN_SCLK
+#define PCD8544_PIN_SCLK 0
+#endif
+#ifndef PCD8544_PIN_DIN
+#define PCD8544_PIN_DIN 1
+#endif
+#ifndef PCD8544_PIN_DC
+#define PCD8544_PIN_DC 2
+#endif
+#ifndef PCD8544_PIN_CS
+#define PCD8544_PIN_CS 3
+#endif
+#ifndef PCD8544_PIN_RST
+#define PCD8544_PIN_RST 4
+#endif
+#ifndef PCD8544_CONTRAST
+#define PCD8544_CONTRAST 45
+#endif
+
+// Pins in the GPIO library's numbering and the controller's contrast (Vop,
+// 0-127).
+int32_t _sclk = PCD8544_PIN_SCLK;
+int32_t _din = PCD8544_PIN_DIN;
+int32_t _dc = PCD8544_PIN_DC;
+int32_t _cs = PCD8544_PIN_CS;
+int32_t _rst = PCD8544_PIN_RST;
+int32_t contrast = PCD8544_CONTRAST;
 
 namespace {
 
@@ -91,6 +113,14 @@ int main(void) {
 
   LCDInit(static_cast<uint8_t>(_sclk), static_cast<uint8_t>(_din), static_cast<uint8_t>(_dc),
           static_cast<uint8_t>(_cs), static_cast<uint8_t>(_rst), static_cast<uint8_t>(contrast));
+#ifdef PCD8544_PIN_BACKLIGHT
+  // A sixth pin for the board's backlight LED, only when the build names one.
+#ifdef PCD8544_BACKLIGHT_ACTIVE_LOW
+  LCDsetBacklightActiveLow(1);
+#endif
+  LCDsetBacklightPin(PCD8544_PIN_BACKLIGHT);
+  LCDsetBacklight(1);
+#endif
   LCDclear();
 
   for (;;) {

@@ -72,9 +72,25 @@ static int8_t _din, _sclk, _dc, _rst, _cs;
 // Frame buffer: the controller's display memory layout (see PCD8544.h).
 uint8_t pcd8544_buffer[BUFFER_BYTES];
 
-// Text state. textsize scales the cursor's movement only; textcolor is the
-// ink colour, the cell's background gets its logical negation.
+// Text state. textsize scales the cell and the cursor's movement (0, the
+// value before LCDInit(), draws 6 x 8 cells but leaves the cursor in place);
+// textcolor is the ink colour, the cell's background gets its logical
+// negation.
 static uint8_t cursor_x, cursor_y, textsize, textcolor;
+
+// The controller settings in force, for LCDpowerUp(): the contrast (Vop) last
+// sent, the display mode (LCD_DISPLAY_*) last set, and whether LCDpowerDown()
+// has put the chip to sleep since.
+static uint8_t contrast_in_force, display_mode_in_force;
+static bool powered_down;
+
+// Mounting: the frame goes out rotated by 180 degrees.
+static bool upside_down;
+
+// The backlight LED's pin, once LCDsetBacklightPin() has named one, and the
+// level that lights it.
+static int8_t _bl;
+static bool backlight_given, backlight_active_low;
 
 // ---- Test probe ----------------------------------------------------------
 
@@ -167,6 +183,9 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
   digitalWrite(_rst, 1);
 
   if (contrast > PCD8544_VOP_MAX) contrast = PCD8544_VOP_MAX;
+  contrast_in_force = contrast;
+  display_mode_in_force = LCD_DISPLAY_NORMAL;
+  powered_down = false;
 
   // Chip active, horizontal addressing, extended instruction set.
   LCDcommand(PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION);
@@ -184,23 +203,113 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
 
 // Set Vop lives in the extended set; the basic set, where LCDdisplay() sends
 // its addresses, is restored before returning.
+// A chip put to sleep by LCDpowerDown() stays asleep: PD is kept set in both
+// Function set bytes, and the new Vop shows on waking.
 void LCDsetContrast(uint8_t val) {
   if (val > PCD8544_VOP_MAX) val = PCD8544_VOP_MAX;
-  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION);
+  contrast_in_force = val;
+  const uint8_t power = powered_down ? PCD8544_POWERDOWN : 0;
+  LCDcommand(PCD8544_FUNCTIONSET | power | PCD8544_EXTENDEDINSTRUCTION);
   LCDcommand(PCD8544_SETVOP | val);
-  LCDcommand(PCD8544_FUNCTIONSET);
+  LCDcommand(PCD8544_FUNCTIONSET | power);
 }
 
 // Every bank is addressed explicitly rather than left to the controller's
 // automatic advance, so one lost byte spoils at most the rest of its bank.
 // The final Set Y address 0 leaves the address where a fresh chip has it.
+static void display_upside_down(void);
+
 void LCDdisplay(void) {
+  if (upside_down) {
+    display_upside_down();
+    return;
+  }
   for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
     LCDcommand(PCD8544_SETYADDR | bank);
     LCDcommand(PCD8544_SETXADDR | 0);
     for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
   }
   LCDcommand(PCD8544_SETYADDR);
+}
+
+// ---- Mounting ---------------------------------------------------------------
+
+// Bit 0 (the bank's top row) becomes bit 7 (its bottom row), and so on.
+static uint8_t reversed_bits(uint8_t b) {
+  b = static_cast<uint8_t>((b >> 4) | (b << 4));
+  b = static_cast<uint8_t>(((b & 0xCCu) >> 2) | ((b & 0x33u) << 2));
+  return static_cast<uint8_t>(((b & 0xAAu) >> 1) | ((b & 0x55u) << 1));
+}
+
+// The frame turned by 180 degrees on its way out: the glass pixel (x, y)
+// gets the frame buffer's (83 - x, 47 - y). Bank p of the panel is bank
+// 5 - p of the buffer read from its last column back, each byte upside down.
+// The stream has the same addresses and length as the unrotated one.
+static void display_upside_down(void) {
+  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
+    LCDcommand(PCD8544_SETYADDR | bank);
+    LCDcommand(PCD8544_SETXADDR | 0);
+    const uint8_t *source = &pcd8544_buffer[(LCDBANKS - 1 - bank) * LCDWIDTH];
+    for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(reversed_bits(source[LCDWIDTH - 1 - col]));
+  }
+  LCDcommand(PCD8544_SETYADDR);
+}
+
+void LCDsetUpsideDown(uint8_t on) { upside_down = on != 0; }
+
+// ---- Display mode and power -------------------------------------------------
+
+// The D and E bits of Display control for each LCD_DISPLAY_ mode.
+static const uint8_t display_control_bits[4] = {
+    PCD8544_DISPLAYBLANK,     // LCD_DISPLAY_BLANK
+    PCD8544_DISPLAYNORMAL,    // LCD_DISPLAY_NORMAL
+    PCD8544_DISPLAYALLON,     // LCD_DISPLAY_ALLON
+    PCD8544_DISPLAYINVERTED,  // LCD_DISPLAY_INVERSE
+};
+
+// Display control is a basic-set instruction; every call of the driver
+// leaves the basic set behind, so it goes out on its own. The controller
+// takes it in power-down as well and shows the mode on waking.
+void LCDsetDisplayMode(uint8_t mode) {
+  if (mode > LCD_DISPLAY_INVERSE) return;
+  display_mode_in_force = mode;
+  LCDcommand(PCD8544_DISPLAYCONTROL | display_control_bits[mode]);
+}
+
+// Power-down keeps the display memory; the glass goes blank and the
+// high-voltage generator stops. Sent in the basic set, so that the next
+// address or Display control is understood.
+void LCDpowerDown(void) {
+  powered_down = true;
+  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_POWERDOWN);
+}
+
+// Waking sends the contrast and the display mode again rather than trusting
+// the registers to have outlived the sleep; the display memory has, so the
+// last frame shows without a transfer.
+void LCDpowerUp(void) {
+  powered_down = false;
+  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION);
+  LCDcommand(PCD8544_SETVOP | contrast_in_force);
+  LCDcommand(PCD8544_FUNCTIONSET);
+  LCDcommand(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]);
+}
+
+// ---- Backlight --------------------------------------------------------------
+
+// The LED is not the controller's: it hangs on a GPIO pin of its own, and
+// only a program that names that pin gets it driven.
+void LCDsetBacklightPin(uint8_t pin) {
+  _bl = static_cast<int8_t>(pin);
+  backlight_given = true;
+  pinMode(_bl, 1);
+}
+
+void LCDsetBacklightActiveLow(uint8_t active_low) { backlight_active_low = active_low != 0; }
+
+void LCDsetBacklight(uint8_t on) {
+  if (!backlight_given) return;
+  digitalWrite(_bl, (on != 0) != backlight_active_low ? 1 : 0);
 }
 
 // ---- Frame buffer ---------------------------------------------------------
@@ -264,28 +373,40 @@ void LCDclear(void) {
 // keeps neighbouring characters apart, 8 rows, one bank high.
 #define CELL_WIDTH 6
 #define CELL_HEIGHT 8
-// The last column at which a whole cell still fits on the panel (78).
-#define LAST_CELL_COLUMN (LCDWIDTH - CELL_WIDTH)
 
+#define MAX_TEXT_SIZE 4
+
+// How many pixels one pixel of the cell takes each way. Text size 0, which
+// only a program that never called LCDInit() has, draws 6 x 8 cells.
+static uint8_t cell_scale(void) { return textsize > 1 ? textsize : 1; }
+
+// The cell is written column by column, top to bottom, each pixel of the
+// 6 x 8 cell as a scale x scale block; at scale 1 that is the glyph's five
+// columns, then the background column.
 void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c) {
+  const uint8_t scale = cell_scale();
   if (y >= LCDHEIGHT) return;
   // In int, not in 8 bits: a cell at column 251 must not wrap round to 0.
-  if (x + GLYPH_COLUMNS >= LCDWIDTH) return;
+  if (x + CELL_WIDTH * scale - 1 >= LCDWIDTH) return;
 
   const uint8_t background = !textcolor;
-  for (uint8_t i = 0; i < GLYPH_COLUMNS; i++) {
+  for (uint8_t i = 0; i < CELL_WIDTH; i++) {
     // Code 255 has no glyph: its cell is drawn blank, like the no-break space
-    // that code page 437 puts there, and nothing past the table is read.
-    const uint8_t column = c < FONT_GLYPHS ? font[c * GLYPH_COLUMNS + i] : 0;
-    for (uint8_t j = 0; j < CELL_HEIGHT; j++)
-      my_setpixel(static_cast<uint8_t>(x + i), static_cast<uint8_t>(y + j),
-                  (column >> j) & 1u ? textcolor : background);
+    // that code page 437 puts there, and nothing past the table is read. The
+    // sixth column is background.
+    const uint8_t column = i < GLYPH_COLUMNS && c < FONT_GLYPHS ? font[c * GLYPH_COLUMNS + i] : 0;
+    for (uint8_t a = 0; a < scale; a++) {
+      const uint8_t px = static_cast<uint8_t>(x + i * scale + a);
+      for (uint8_t j = 0; j < CELL_HEIGHT; j++) {
+        const uint8_t color = (column >> j) & 1u ? textcolor : background;
+        for (uint8_t b = 0; b < scale; b++)
+          my_setpixel(px, static_cast<uint8_t>(y + j * scale + b), color);
+      }
+    }
   }
-  for (uint8_t j = 0; j < CELL_HEIGHT; j++)
-    my_setpixel(static_cast<uint8_t>(x + GLYPH_COLUMNS), static_cast<uint8_t>(y + j), background);
 
-  updateBoundingBox(x, y, static_cast<uint8_t>(x + GLYPH_COLUMNS),
-                    static_cast<uint8_t>(y + CELL_HEIGHT));
+  updateBoundingBox(x, y, static_cast<uint8_t>(x + CELL_WIDTH * scale - 1),
+                    static_cast<uint8_t>(y + CELL_HEIGHT * scale));
 }
 
 // The cursor is not held to the panel: it wraps in 8 bits, and a character
@@ -300,9 +421,11 @@ void LCDwrite(uint8_t c) {
   } else {
     LCDdrawchar(cursor_x, cursor_y, c);
     cursor_x = static_cast<uint8_t>(cursor_x + CELL_WIDTH * textsize);
-    if (cursor_x > LAST_CELL_COLUMN) {
+    // Past the last column at which a whole cell fits (78 at size 1).
+    const uint8_t scale = cell_scale();
+    if (cursor_x > LCDWIDTH - CELL_WIDTH * scale) {
       cursor_x = 0;
-      cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT);
+      cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT * scale);
     }
     if (cursor_y >= LCDHEIGHT) cursor_y = 0;
   }
@@ -320,6 +443,12 @@ void LCDdrawstring_P(uint8_t x, uint8_t y, const char *s) { LCDdrawstring(x, y, 
 void LCDsetCursor(uint8_t x, uint8_t y) {
   cursor_x = x;
   cursor_y = y;
+}
+
+void LCDsetTextColor(uint8_t color) { textcolor = color ? 1 : 0; }
+
+void LCDsetTextSize(uint8_t size) {
+  textsize = size < 1 ? 1 : size > MAX_TEXT_SIZE ? MAX_TEXT_SIZE : size;
 }
 
 // ---- Lines and rectangles -------------------------------------------------
@@ -528,6 +657,10 @@ void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);
   cursor_x = cursor_y = textsize = textcolor = 0;
   _din = _sclk = _dc = _rst = _cs = 0;
+  contrast_in_force = display_mode_in_force = 0;
+  powered_down = upside_down = false;
+  _bl = 0;
+  backlight_given = backlight_active_low = false;
   pcd8544_probe_decrements = 0;
   pcd8544_probe_on_extent = nullptr;
   pcd8544_probe_on_setpixel = nullptr;

@@ -5,7 +5,8 @@
  * The driver keeps a frame buffer in memory (pcd8544_buffer), draws into it,
  * and moves it to the controller with LCDdisplay() over a serial link clocked
  * in software. Drawing never touches the pins; only LCDdisplay(), LCDInit(),
- * LCDsetContrast() and the byte-level routines below do.
+ * LCDsetContrast(), the display mode, power and backlight calls and the
+ * byte-level routines below do.
  *
  * The four GPIO calls the link needs (wiringPiSetup, pinMode, digitalWrite,
  * delay) are not part of this library: they are resolved at link time from a
@@ -58,7 +59,10 @@ extern uint8_t pcd8544_buffer[LCDWIDTH * LCDBANKS];
 void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uint8_t contrast);
 
 /* Sets the controller's operating voltage (contrast), 0-127; more is taken as
- * 127. Leaves the controller in the basic instruction set. */
+ * 127, with three command bytes: 0x21, 0x80 + contrast, 0x20. Leaves the
+ * controller in the basic instruction set. The value is remembered for
+ * LCDpowerUp(). After LCDpowerDown() the two Function set bytes keep PD = 1
+ * (0x25, 0x80 + contrast, 0x24), so the controller stays asleep. */
 void LCDsetContrast(uint8_t val);
 
 /* Sends the whole frame buffer to the panel: for each bank, Set Y address,
@@ -82,6 +86,85 @@ void shiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bitOrder, uint8_t val);
 /* Busy-waits count * 8000 counter decrements. Not calibrated in real time. */
 void _delay_ms(uint32_t count);
 
+/* ---- Display mode, power and mounting -------------------------------------- */
+
+/* Display modes for LCDsetDisplayMode(): the D and E bits of Display control. */
+#define LCD_DISPLAY_BLANK 0   /* D=0 E=0: nothing shows, memory kept */
+#define LCD_DISPLAY_NORMAL 1  /* D=1 E=0: a set memory bit is a dark pixel (LCDInit's) */
+#define LCD_DISPLAY_ALLON 2   /* D=0 E=1: every pixel dark, memory untouched */
+#define LCD_DISPLAY_INVERSE 3 /* D=1 E=1: a set memory bit is a light pixel */
+
+/*
+ * Sets the display mode, one of the LCD_DISPLAY_ values, with one command
+ * byte: Display control (0x08, 0x0C, 0x09 or 0x0D). The frame buffer and the
+ * display memory are untouched; inverse video inverts only what the glass
+ * shows. Any other value is ignored: nothing is sent and the mode in force
+ * stays. The mode is remembered for LCDpowerUp(); LCDInit() sets normal.
+ * Also accepted while powered down: the mode then shows on waking.
+ */
+void LCDsetDisplayMode(uint8_t mode);
+
+/*
+ * Puts the controller into power-down with one command byte, Function set
+ * with PD = 1 in the basic instruction set (0x24): the glass shows nothing,
+ * the high-voltage generator stops, display memory is kept. LCDdisplay() and
+ * the other calls still work while powered down (their bytes reach the
+ * memory and registers; LCDsetContrast() then keeps the chip asleep), and
+ * LCDpowerUp() shows the result. A second LCDpowerDown() sends 0x24 again.
+ */
+void LCDpowerDown(void);
+
+/*
+ * Wakes the controller and brings back the contrast and display mode in
+ * force (the last given to LCDInit(), LCDsetContrast() and
+ * LCDsetDisplayMode()), with four command bytes: Function set PD = 0 in the
+ * extended set (0x21), Set Vop (0x80 + contrast), Function set in the basic
+ * set (0x20), Display control (0x08 | mode bits). The display memory was kept,
+ * so the last picture sent shows again with no transfer. Sends the same four
+ * bytes when the controller is already awake.
+ */
+void LCDpowerUp(void);
+
+/*
+ * Mounting: with on not 0, LCDdisplay() sends the frame rotated by 180
+ * degrees, for a panel mounted upside down: the pixel drawn at (x, y) shows
+ * at (83 - x, 47 - y). The stream keeps its form (the same 13 commands and
+ * 504 data bytes; bank p's bytes are those of bank 5 - p, columns in reverse
+ * order, each byte's bits reversed). Nothing is sent by this call; the frame
+ * buffer and every drawing call, LCDgetPixel() included, work in the
+ * unrotated coordinates as before. Off (0) at start; LCDInit() leaves it as
+ * it is.
+ */
+void LCDsetUpsideDown(uint8_t on);
+
+/* ---- Backlight ------------------------------------------------------------- */
+
+/*
+ * Names the pin of the panel board's backlight LED (often labelled LIGHT or
+ * BL), in the GPIO library's numbering, and makes it an output (pinMode, 1);
+ * its level is left to LCDsetBacklight(). Call it after LCDInit(); until it
+ * is called the driver never touches any pin but the five of LCDInit(), and
+ * LCDInit() leaves the backlight pin alone. The low 8 bits are kept, read as
+ * signed, as for the other pins.
+ */
+void LCDsetBacklightPin(uint8_t pin);
+
+/*
+ * Switches the backlight: with on not 0 the pin is driven to its "on" level,
+ * otherwise to its "off" level (high for on unless LCDsetBacklightActiveLow()
+ * says otherwise), one digitalWrite each call. Does nothing before
+ * LCDsetBacklightPin().
+ */
+void LCDsetBacklight(uint8_t on);
+
+/*
+ * For boards whose LIGHT pin lights the LED when pulled low (many red
+ * boards): with active_low not 0, LCDsetBacklight(1) drives the pin low and
+ * LCDsetBacklight(0) high. Nothing is sent by this call. Off (active high)
+ * at start.
+ */
+void LCDsetBacklightActiveLow(uint8_t active_low);
+
 /* ---- Frame buffer -------------------------------------------------------- */
 
 /* Sets (colour not 0) or clears (colour 0) one pixel; off-panel is ignored. */
@@ -99,6 +182,8 @@ void LCDclear(void);
 /* Draws the opaque 6 x 8 cell of code c with its top-left pixel at (x, y).
  * A cell that would cross the right edge (x > 78) or that starts below the
  * panel (y > 47) is not drawn at all; one starting at rows 41-47 is clipped.
+ * With a text size above 1 (LCDsetTextSize()) the cell is scaled, each pixel
+ * a size x size block, and the same rules hold for the larger cell.
  * Every pixel of the cell is written: ink in the text colour, the rest and
  * the sixth column in background, so the cell replaces what lay under it.
  * The font follows code page 437 (from 178 on, each code shows the glyph of
@@ -108,7 +193,8 @@ void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c);
 
 /* Draws c at the text cursor and advances it (6 columns; after column 78 to
  * column 0, 8 rows down; past row 47 back to row 0). 10 (newline) moves the
- * cursor to column 0, 8 rows down; 13 (carriage return) does nothing. */
+ * cursor to column 0, 8 rows down; 13 (carriage return) does nothing. With a
+ * larger text size every step is scaled by it (see LCDsetTextSize()). */
 void LCDwrite(uint8_t c);
 
 /* Places the cursor at (x, y) and writes each byte of the 0-terminated string
@@ -120,6 +206,24 @@ void LCDdrawstring_P(uint8_t x, uint8_t y, const char *s);
 
 /* Places the text cursor; no range check, nothing drawn. */
 void LCDsetCursor(uint8_t x, uint8_t y);
+
+/*
+ * Text colour: 0 draws light ink on a dark cell, any other value dark ink on
+ * a light cell (1, as LCDInit() sets). Taken by the cells drawn afterwards.
+ */
+void LCDsetTextColor(uint8_t color);
+
+/*
+ * Text size 1-4 (0 is taken as 1, above 4 as 4): each pixel of a glyph's
+ * cell becomes a size x size block, so a cell is 6 * size columns by
+ * 8 * size rows, and the cursor moves by the cell: 6 * size columns per
+ * character, 8 * size rows per newline and per line wrap. A cell that would
+ * cross the right edge (x + 6 * size > 84) or that starts below the panel is
+ * not drawn; a line wraps after the last cell that fits (with size 2: 7 cells
+ * of 12 columns, 3 lines of 16 rows). Size 1, which LCDInit() sets, is the
+ * 6 x 8 cell of 14 x 6 characters.
+ */
+void LCDsetTextSize(uint8_t size);
 
 /* ---- Lines and rectangles ------------------------------------------------ */
 

@@ -47,3 +47,12 @@ else
   status
 fi
 echo "wrote docs/status.png"
+
+# The examples of the display calls: the clock counting over a full minute,
+# the menu screen by screen, the panel put to sleep and woken.
+cmake --build --preset "$preset" -j 8 --target example_clock example_menu example_sleep
+rm -f docs/clock.png docs/menu.png docs/sleep.png
+PCD8544_EMU_SHEET=docs/clock.png:4 emulate "$build/examples/clock" 12:29:57 4
+PCD8544_EMU_SHEET=docs/menu.png:4 emulate "$build/examples/menu"
+PCD8544_EMU_SHEET=docs/sleep.png:4 emulate "$build/examples/sleep"
+echo "wrote docs/clock.png, docs/menu.png and docs/sleep.png"
