@@ -70,7 +70,9 @@ enum Kind : uint8_t {
   kStringP,
   kCursor,
   kBitmap,
-  kLast = kBitmap,
+  kTextColor,
+  kTextSize,
+  kLast = kTextSize,
 };
 
 struct Op {
@@ -121,6 +123,12 @@ void run(const Op &op, uint8_t colour) {
       break;
     case kGetPixel:
     case kCursor:
+      break;
+    case kTextColor:
+      LCDsetTextColor(op.colour);
+      break;
+    case kTextSize:
+      LCDsetTextSize(op.c);
       break;
     case kClear:
       LCDclear();
@@ -233,7 +241,12 @@ void check(const Op &op) {
     if (got != want) fail("LCDgetPixel disagrees with the buffer", op.kind);
   }
   const pcd8544_text_state after = pcd8544_probe_get_text_state();
-  if (after.textsize != before.textsize || after.textcolor != before.textcolor) {
+  if (op.kind == kTextColor) {
+    if ((after.textcolor != 0) != (op.colour != 0)) fail("LCDsetTextColor", op.kind);
+  } else if (op.kind == kTextSize) {
+    const int want = op.c < 1 ? 1 : op.c > 4 ? 4 : op.c;
+    if (after.textsize != want) fail("LCDsetTextSize", op.kind);
+  } else if (after.textsize != before.textsize || after.textcolor != before.textcolor) {
     fail("text size or colour changed", op.kind);
   }
   if (op.kind == kClear && (after.cursor_x != 0 || after.cursor_y != 0)) {
@@ -255,7 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   pcd8544_probe_reset();
   pcd8544_probe_on_setpixel = on_setpixel;
   pcd8544_probe_on_extent = on_extent;
-  // The text state as LCDInit leaves it, the cursor anywhere; the buffer
+  // The text state as LCDInit leaves it, the cursor anywhere, then the
+  // text size the input asks for (0 and above 4 included); the buffer
   // starts from whatever the input says.
   pcd8544_text_state state{};
   state.cursor_x = in.ConsumeIntegral<uint8_t>();
@@ -263,6 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   state.textsize = 1;
   state.textcolor = 1;
   pcd8544_probe_set_text_state(state);
+  LCDsetTextSize(in.ConsumeIntegral<uint8_t>());
   const auto start = in.ConsumeBytes<uint8_t>(in.ConsumeBool() ? kBytes : 0);
   if (!start.empty()) std::memcpy(pcd8544_buffer, start.data(), start.size());
 
