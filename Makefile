@@ -89,7 +89,7 @@ FUZZ_TARGETS ?=
 fuzz:
 	@tools/deps.sh --fuzz
 	$(call configure,fuzz)
-	@cmake --build --preset fuzz -j $(JOBS)
+	@cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	@fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
