@@ -23,7 +23,9 @@ while IFS='|' read -r name binary corpus args; do
       -artifact_prefix="$work/artifacts/" $args "$work/corpus" "$corpus" \
       >"$work/log" 2>&1; then
     echo "run.sh: $name failed; its log is $work/log, the input in $work/artifacts/" >&2
-    tail -n 40 "$work/log" >&2
+    # From the first report line (sanitizer, target or libFuzzer) on.
+    first=$(grep -a -n -m1 -E 'ERROR:|runtime error:|_fuzz: |^==[0-9]+== ' "$work/log" | cut -d: -f1)
+    tail -n +"${first:-1}" "$work/log" | head -n 40 >&2
     status=1
     continue
   fi
