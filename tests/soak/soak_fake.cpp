@@ -76,6 +76,8 @@ struct Reading {
 };
 
 uint64_t cycles_wanted = 100000;
+uint64_t kinds_seen[6] = {};  // cycles of each kind of thermal reading
+uint64_t sysinfo_failures = 0;
 uint64_t cycle = 0;  // the cycle now running, from 0
 Reading reading;     // its readings
 uint64_t rng = 0x8544;
@@ -162,6 +164,8 @@ size_t expected_output(char *buf, size_t room) {
     if (n + len < room) std::copy(line, line + len, buf + n);
     n += len;
   };
+  kinds_seen[reading.thermal]++;
+  if (reading.sysinfo_fails) sysinfo_failures++;
   if (reading.sysinfo_fails) add("sysinfo-Error\n");
   if (reading.thermal == kMissing) add("failed to open thermal_zone0/temp\n");
   if (reading.thermal == kMissing || reading.thermal == kDirectory) add("failed to read temp\n");
@@ -274,6 +278,13 @@ void finish() {
           static_cast<unsigned long long>(cycles_wanted), fds_at_warm_up,
           static_cast<unsigned long long>(kWarmUp), fds_end, fds_max, rss_at_warm_up, rss_end,
           rss_max);
+  const auto n = [](uint64_t v) { return static_cast<unsigned long long>(v); };
+  fprintf(stderr,
+          "soak: thermal file: %llu readings, %llu missing, %llu empty, %llu over-long, %llu a "
+          "directory, %llu a FIFO; sysinfo failed %llu times\n",
+          n(kinds_seen[kText]), n(kinds_seen[kMissing]), n(kinds_seen[kEmpty]),
+          n(kinds_seen[kOverLong]), n(kinds_seen[kDirectory]), n(kinds_seen[kFifo]),
+          n(sysinfo_failures));
 #if defined(__SANITIZE_ADDRESS__)
   fprintf(stderr, "soak: heap allocations: not counted (sanitizer build)\n");
 #else
