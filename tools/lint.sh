@@ -14,8 +14,12 @@ cmake --preset fuzz >build/configure-fuzz.log
 
 status=0
 echo "== clang-tidy"
-# Every file of the ci build, then the fuzz targets from the fuzz build.
-run-clang-tidy-14 -p build/ci -j "$jobs" -quiet >build/clang-tidy.log 2>&1 || status=1
+# Every file of the ci build, then the fuzz targets from the fuzz build. The
+# ci build is GCC's: clang is told not to mind GCC's own attributes (noipa)
+# and warning options.
+gcc_only=(-extra-arg=-Wno-unknown-attributes -extra-arg=-Wno-unknown-warning-option)
+run-clang-tidy-14 -p build/ci -j "$jobs" -quiet "${gcc_only[@]}" >build/clang-tidy.log 2>&1 ||
+  status=1
 run-clang-tidy-14 -p build/fuzz -j "$jobs" -quiet "$PWD/fuzz/" >>build/clang-tidy.log 2>&1 ||
   status=1
 if [ $status -ne 0 ]; then
