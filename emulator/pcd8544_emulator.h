@@ -196,8 +196,9 @@ void append_braille(const Controller &panel, std::string &out);
 // Writes the glass as a PNG of 84 x 48 cells of scale x scale pixels (scale
 // 1-64), in the colours of a green-backlit panel: dark pixels grey-blue, with
 // a thin lighter seam between them from scale 4 up. Ink and haze blend the
-// two colours, so the contrast shows. Returns false and
-// fills *error with one line on failure.
+// two colours, so the contrast shows. The file is written beside path and
+// renamed into place (see capture.h). Returns false and fills *error with
+// one line on failure.
 bool write_png(const Controller &panel, const std::string &path, int scale = 4,
                std::string *error = nullptr);
 

@@ -21,7 +21,9 @@
 #include <thread>
 
 #include "emulated_panel.h"
+#include "pcd8544_emu.h"
 #include "png_file.h"
+#include "temp_folder.h"
 
 #ifndef EMULATED_BACKEND_PROGRAM
 #error "the build names the program linked with the emulated backend"
@@ -307,6 +309,97 @@ TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
   ASSERT_GE(gif->delays_cs.size(), 1u);
   for (int cs : gif->delays_cs) EXPECT_EQ(cs, 20);
   EXPECT_TRUE(only_files({"run.gif"}));
+}
+
+}  // namespace
+}  // namespace pcd8544::emu
+
+namespace pcd8544::emu {
+namespace {
+
+// Pins that are not the panel's (a backlight, say) are accepted without a
+// word; a panel pin written before pinMode() is noted once.
+TEST(EmulatedPanelPins, OtherPinsAreNotThePanelsBusiness) {
+  EmulatedSettings s;
+  s.view = ViewSetting::kNever;
+  EmulatedPanel panel(s);
+  testing::internal::CaptureStderr();
+  panel.pin_mode(7, 1);
+  panel.write(7, 1);
+  panel.write(7, 0);
+  panel.write(200, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  panel.write(3, 0);
+  panel.write(3, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "pcd8544-emu: pin 3 written before pinMode() made it an output; applied anyway\n");
+}
+
+// The C API on the process-wide panel: the glass, the frames, the faults.
+TEST(EmulatedPanelApi, AnswersWhatTheGlassShowsAndWhatWentWrong) {
+  setenv("PCD8544_EMU_VIEW", "never", 1);
+  EmulatedPanel &panel = EmulatedPanel::instance();
+  ASSERT_TRUE(panel.setup());
+  for (int pin = 0; pin < 5; pin++) panel.pin_mode(pin, 1);
+  // The driver's wiring: sclk 0, din 1, dc 2, cs 3, rst 4.
+  auto send = [&](bool data, uint8_t value) {
+    panel.write(2, data);
+    for (int bit = 7; bit >= 0; bit--) {
+      panel.write(1, (value >> bit) & 1);
+      panel.write(0, 1);
+      panel.write(0, 0);
+    }
+  };
+  panel.write(0, 0);
+  panel.write(4, 0);
+  panel.write(4, 1);
+  panel.write(3, 0);
+  for (uint8_t cmd : {0x21, 0x14, 0xAD, 0x20, 0x0C, 0x80, 0x40}) send(false, cmd);
+  for (int i = 0; i < kWidth * kBanks; i++) send(true, i == 0 ? 0x01 : 0x00);
+  send(false, 0x10);  // reserved in the basic set
+  panel.write(3, 1);
+
+  EXPECT_EQ(pcd8544_emu_pixel(0, 0), 1);
+  EXPECT_EQ(pcd8544_emu_pixel(1, 0), 0);
+  EXPECT_EQ(pcd8544_emu_pixel(84, 0), -1);
+  EXPECT_EQ(pcd8544_emu_pixel(0, -1), -1);
+
+  char small[16];
+  EXPECT_EQ(pcd8544_emu_ascii(small, sizeof small), -1);
+  std::string art(PCD8544_EMU_ASCII_SIZE, '?');
+  ASSERT_EQ(pcd8544_emu_ascii(art.data(), art.size()), 0);
+  EXPECT_EQ(art.substr(0, 4), "#...");
+  EXPECT_EQ(art[84], '\n');
+  EXPECT_EQ(art[PCD8544_EMU_ASCII_SIZE - 1], '\0');
+
+  EXPECT_EQ(pcd8544_emu_frame_count(), 0u);
+  testing::internal::CaptureStderr();
+  pcd8544_emu_frame();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(pcd8544_emu_frame_count(), 1u);
+  EXPECT_NE(said.find("reserved instruction (0x10)"), std::string::npos) << said;
+
+  ASSERT_EQ(pcd8544_emu_fault_count(), 1u);
+  char line[80];
+  ASSERT_EQ(pcd8544_emu_fault_text(0, line, sizeof line), 0);
+  EXPECT_STREQ(line, "byte 511: reserved instruction (0x10)");
+  char cut[5];
+  ASSERT_EQ(pcd8544_emu_fault_text(0, cut, sizeof cut), 0);
+  EXPECT_STREQ(cut, "byte");
+  EXPECT_EQ(pcd8544_emu_fault_text(1, line, sizeof line), -1);
+  pcd8544_emu_clear_faults();
+  EXPECT_EQ(pcd8544_emu_fault_count(), 0u);
+  EXPECT_EQ(pcd8544_emu_fault_text(0, line, sizeof line), -1);
+
+  const test::TempFolder folder;
+  EXPECT_EQ(pcd8544_emu_write_png(folder.path("glass.png").c_str(), 2), 0);
+  auto png = test::read_png(folder.path("glass.png"));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 2 * kWidth);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pcd8544_emu_write_png(folder.path("glass.png").c_str(), 0), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("scale"), std::string::npos);
 }
 
 }  // namespace

@@ -35,8 +35,19 @@ TEST(FramePath, NumbersOnlyAPatternWithOneIntegerConversion) {
   for (const Case &c : cases) {
     EXPECT_EQ(frame_path(c.pattern, 7), c.frame_7) << c.pattern;
     EXPECT_EQ(is_frame_pattern(c.pattern), std::string(c.pattern) != c.frame_7) << c.pattern;
+    // The same into a buffer, as each frame does it, allocating nothing.
+    char buf[64];
+    ASSERT_TRUE(frame_path(c.pattern, 7, buf, sizeof buf)) << c.pattern;
+    EXPECT_STREQ(buf, c.frame_7) << c.pattern;
   }
   EXPECT_EQ(frame_path("f%02d.png", 1234), "f1234.png");
+  // A buffer too small is refused, and still ends in NUL.
+  char small[8];
+  EXPECT_FALSE(frame_path("frame%03d.png", 5, small, sizeof small));
+  EXPECT_EQ(small[sizeof small - 1], '\0');
+  char exact[10];
+  EXPECT_TRUE(frame_path("f%04d.png", 5, exact, sizeof exact));
+  EXPECT_STREQ(exact, "f0005.png");
 }
 
 TEST(PinsSetting, FiveDifferentPinNumbers) {
@@ -74,6 +85,7 @@ TEST(ReadSettings, DefaultsWithoutVariables) {
   EXPECT_EQ(s->view, ViewSetting::kAuto);
   EXPECT_EQ(s->png, "");
   EXPECT_FALSE(s->sheet);
+  EXPECT_EQ(s->gif, "");
   EXPECT_EQ(s->scale, 4);
   EXPECT_EQ(s->pins, EmulatedPins{});
   EXPECT_EQ(s->exit_after, 0u);
@@ -110,12 +122,13 @@ TEST(ReadSettings, ValuesLandInTheirFields) {
   environment = {{"PCD8544_EMU_VIEW", "never"},     {"PCD8544_EMU_PNG", "f%02d.png"},
                  {"PCD8544_EMU_SHEET", "s.png:3"},  {"PCD8544_EMU_SCALE", "2"},
                  {"PCD8544_EMU_PINS", "9,8,7,6,5"}, {"PCD8544_EMU_EXIT_AFTER", "12"},
-                 {"PCD8544_EMU_NO_SLEEP", "1"}};
+                 {"PCD8544_EMU_NO_SLEEP", "1"},     {"PCD8544_EMU_GIF", "run.gif"}};
   const auto s = read_settings(lookup, nullptr);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->view, ViewSetting::kNever);
   EXPECT_EQ(s->png, "f%02d.png");
   EXPECT_EQ(s->sheet, (SheetSetting{"s.png", 3}));
+  EXPECT_EQ(s->gif, "run.gif");
   EXPECT_EQ(s->scale, 2);
   EXPECT_EQ(s->pins, (EmulatedPins{9, 8, 7, 6, 5}));
   EXPECT_EQ(s->exit_after, 12u);

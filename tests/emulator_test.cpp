@@ -122,6 +122,27 @@ TEST_F(PanelTest, TakesBitsMsbFirstAndReadsDcWithTheEighthBit) {
   EXPECT_TRUE(panel.faults().empty()) << faults_text();
 }
 
+// A long run holds flat memory: the received bytes are a window of the last
+// kReceivedKept, oldest first, while the counters count them all.
+TEST_F(PanelTest, KeepsTheLastReceivedBytesInOrder) {
+  bring_up();
+  panel.clear_received();
+  const size_t kept = Controller::kReceivedKept, sent = kept + 1000;
+  for (size_t i = 0; i < sent; i++) send(true, static_cast<uint8_t>(i * 7));
+  const auto bytes = panel.received();
+  ASSERT_EQ(bytes.size(), kept);
+  EXPECT_EQ(bytes.front(), (ReceivedByte{true, static_cast<uint8_t>((sent - kept) * 7)}));
+  EXPECT_EQ(bytes.back(), (ReceivedByte{true, static_cast<uint8_t>((sent - 1) * 7)}));
+  for (size_t i = 1; i < kept; i++) {
+    ASSERT_EQ(static_cast<uint8_t>(bytes[i].value - bytes[i - 1].value), 7) << i;
+  }
+  EXPECT_EQ(panel.counters().data_bytes, sent);
+  panel.clear_received();
+  EXPECT_TRUE(panel.received().empty());
+  send(false, 0x00);
+  EXPECT_EQ(panel.received(), (std::vector<ReceivedByte>{{false, 0x00}}));
+}
+
 TEST_F(PanelTest, InterruptedByteIsDroppedAndTheNextArrivesWhole) {
   struct Case {
     const char *name;
