@@ -7,13 +7,18 @@
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
 #   make bench       release build of the benchmarks, run, every figure a ratio
 #                    (OLD=<git revision>: the same beside that revision's driver)
+#   make soak        run the status program on the emulated panel for SOAK_CYCLES
+#                    cycles (default 100000) with failing readings mixed in
+#   make lint        clang-tidy and cppcheck over the whole tree
+#   make fuzz        build the libFuzzer targets (clang) and run each on its corpus
+#                    for FUZZ_SECONDS (default 60); FUZZ_TARGETS picks some
 # In CI (CI=true) warnings are errors.
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean packages-native test-debian deps-debian bench
+	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint
 
 all: build
 
@@ -103,6 +108,26 @@ bench: deps
 	    $(foreach p,0 16 32 48,bench_frame_pad$(p)); \
 	fi
 	@/usr/bin/python3 tools/perf-ratios.py build/release $(if $(OLD),build/bench-old)
+
+SOAK_CYCLES ?= 100000
+soak: deps
+	$(call configure,$(PRESET))
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi_soak
+	@tests/soak/run_soak.sh build/$(PRESET)/tests/pcd8544_rpi_soak $(SOAK_CYCLES)
+
+lint:
+	@tools/deps.sh --lint
+	@tools/deps.sh --fuzz
+	@tools/lint.sh $(JOBS)
+
+# Fuzzing: new inputs and crash artifacts stay in build/fuzz/fuzz/work/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	@tools/deps.sh --fuzz
+	$(call configure,fuzz)
+	@cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+	@fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

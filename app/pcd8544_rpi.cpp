@@ -134,7 +134,9 @@ int main(void) {
     // Bounded formatting: a longer text is cut to the buffer, end mark kept.
     if (snprintf(cpu_line, sizeof cpu_line, "CPU %lu%%", load) < 0) cpu_line[0] = '\0';
 
-    const int fd = open(PCD8544_THERMAL_PATH, O_RDONLY);
+    // Non-blocking: a FIFO or a stalled device in the file's place must not
+    // hold up the cycle; a regular or sysfs file reads the same either way.
+    const int fd = open(PCD8544_THERMAL_PATH, O_RDONLY | O_NONBLOCK);
     if (fd < 0) say("failed to open thermal_zone0/temp");
     char reading[kTempTextBytes];
     const ssize_t got = read(fd, reading, sizeof reading);

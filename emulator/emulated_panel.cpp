@@ -86,7 +86,7 @@ std::vector<std::string> &held_notices() {
 }  // namespace
 
 EmulatedPanel::EmulatedPanel(std::optional<EmulatedSettings> settings, std::string settings_error)
-    : settings_(settings.value_or(EmulatedSettings{})),
+    : settings_(settings ? std::move(*settings) : EmulatedSettings{}),
       settings_valid_(settings.has_value()),
       settings_error_(std::move(settings_error)) {
   faults_.reserve(kFaultsKept);

@@ -162,12 +162,12 @@ TEST_F(Captures, PngReplacesTheOldFileWholeAndLeavesNothingBeside) {
   const int reader = open(s.png.c_str(), O_RDONLY);
   show_column(panel.controller(), 9);
   panel.end_frame();
+  close(reader);
   EXPECT_NE(inode(s.png), first);
   EXPECT_TRUE(only_files({"glass.png"}));
   auto now = test::read_png(s.png);
   ASSERT_TRUE(now);
   EXPECT_LT(now->brightness(9, 0), now->brightness(3, 0));
-  close(reader);
 }
 
 TEST_F(Captures, AFailedWriteLeavesTheLastPictureInPlace) {

@@ -212,7 +212,7 @@ TEST(DecodeImage, ReadsPlainAndRawPbmAndPng) {
   } cases[] = {
       {"P1", "P1\n3 2\n1 0 1\n0 1 0\n"},
       {"P1, comments and packed digits", "P1 # a comment\n# another\n3\n2\n101010"},
-      {"P4, rows padded to whole bytes", std::string("P4\n3 2\n\xa0\x40", 10)},
+      {"P4, rows padded to whole bytes", std::string("P4\n3 2\n\xa0\x40", 9)},
       {"PNG, grey", encode_png(expected)},
       {"PNG, RGBA", encode_png(3, 2, PNG_FORMAT_RGBA,
                                {0,   0,   0,   255, 255, 255, 255, 255, 0,   0,   0,   255,  //
@@ -583,7 +583,7 @@ TEST_F(ImageToolTest, FailsWithOneLineAndStatus1) {
     const char *message;  // what the line must contain
   } cases[] = {
       {"missing file", "", true, {}, "cannot open: No such file or directory"},
-      {"GIF", "GIF89a\x01\x00\x01\x00", false, {}, "unknown image format"},
+      {"GIF", std::string("GIF89a\x01\x00\x01\x00", 10), false, {}, "unknown image format"},
       {"empty file", "", false, {}, "unknown image format"},
       {"PAM, not PBM/PGM/PPM", "P7\nWIDTH 1\n", false, {}, "unknown image format"},
       {"P1 without a size", "P1\n", false, {}, "corrupt PBM: no width"},

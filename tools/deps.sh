@@ -10,6 +10,9 @@ packages+=(pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pil 
 # The emulated panel's GIF capture, and the live view's test in a terminal.
 packages+=(libgif-dev tmux)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)
+# Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
+[ "${1:-}" = "--lint" ] && packages+=(cppcheck clang-tidy)
 
 # Cross builds for the Pi: the compilers, qemu-user for the tests, GoogleTest's
 # sources, and the target's libraries through multiarch.

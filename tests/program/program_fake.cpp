@@ -14,8 +14,9 @@
 //   cycle LOAD THERMAL         one reading per cycle, in order. LOAD is the
 //                              raw 1-minute figure or "fail"; THERMAL is
 //                              "missing", "unreadable" (a directory: the open
-//                              succeeds and the read fails), or text:BYTES
-//                              with \n, \t, \\ and \xHH escapes.
+//                              succeeds and the read fails), "fifo" (a named
+//                              pipe nobody writes to), or text:BYTES with \n,
+//                              \t, \\ and \xHH escapes.
 // The thermal file is the program's build-time path, relative to the
 // working directory the test gives the process.
 #include <fcntl.h>
@@ -56,7 +57,7 @@ namespace {
 
 struct Reading {
   std::optional<unsigned long> load;  // none: sysinfo fails
-  enum { kMissing, kUnreadable, kText } thermal = kMissing;
+  enum { kMissing, kUnreadable, kFifo, kText } thermal = kMissing;
   std::string text;
 };
 
@@ -133,6 +134,8 @@ Script load_script() {
         r.thermal = Reading::kMissing;
       else if (thermal == "unreadable")
         r.thermal = Reading::kUnreadable;
+      else if (thermal == "fifo")
+        r.thermal = Reading::kFifo;
       else if (thermal.rfind("text:", 0) == 0) {
         r.thermal = Reading::kText;
         r.text = unescape(thermal.substr(5));
@@ -164,6 +167,8 @@ void apply(const Reading &r) {
   rmdir(path);
   if (r.thermal == Reading::kUnreadable) {
     if (mkdir(path, 0755) != 0) die("mkdir failed");
+  } else if (r.thermal == Reading::kFifo) {
+    if (mkfifo(path, 0644) != 0) die("mkfifo failed");
   } else if (r.thermal == Reading::kText) {
     FILE *f = fopen(path, "wb");
     if (!f || fwrite(r.text.data(), 1, r.text.size(), f) != r.text.size() || fclose(f) != 0) {

@@ -1,6 +1,7 @@
 #include "program_harness.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ std::vector<std::string> ProgramRun::panels() const {
   return out;
 }
 
-ProgramRun run_program(const std::string &script) {
+ProgramRun run_program(const std::string &script, int timeout_ms) {
   char tmpl[] = "/tmp/pcd8544-program-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   const fs::path dir = tmpl;
@@ -88,10 +89,21 @@ ProgramRun run_program(const std::string &script) {
     execl(PCD8544_PROGRAM_UNDER_TEST, PCD8544_PROGRAM_UNDER_TEST, static_cast<char *>(nullptr));
     _exit(97);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-
   ProgramRun run;
+  int status = 0;
+  for (int waited_ms = 0;; waited_ms += 5) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) throw std::runtime_error("waitpid failed");
+    if (waited_ms >= timeout_ms) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.timed_out = true;
+      break;
+    }
+    usleep(5000);
+  }
+
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = slurp(dir / "stdout");
   run.err = slurp(dir / "stderr");

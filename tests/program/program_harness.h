@@ -8,9 +8,10 @@
 namespace pcd8544::test {
 
 struct ProgramRun {
-  int exit_status = -1;  // or 128 + signal
-  std::string out;       // standard output, exactly
-  std::string err;       // standard error
+  int exit_status = -1;    // or 128 + signal
+  bool timed_out = false;  // killed after the time the run was given
+  std::string out;         // standard output, exactly
+  std::string err;         // standard error
   std::vector<std::string> trace;
 
   // The logged calls in order, without their "call " prefix.
@@ -24,8 +25,9 @@ struct ProgramRun {
 };
 
 // Runs the program in a fresh scratch directory with the given script (see
-// program_fake.cpp for its directives).
-ProgramRun run_program(const std::string &script);
+// program_fake.cpp for its directives). A run still going after timeout_ms is
+// killed and comes back with timed_out set.
+ProgramRun run_program(const std::string &script, int timeout_ms = 120000);
 
 // Whether this is a sanitizer build, whose allocator the fake cannot count.
 bool sanitized_build();

@@ -158,6 +158,20 @@ TEST(Program, TheConversionSeesOnlyTheLastReadsBytes) {
       (std::vector<std::string>{"call read 32 -> 32", "call read 32 -> 4", "call read 32 -> 2"}));
 }
 
+// A named pipe in the thermal file's place, with nobody writing to it: the
+// cycle must not wait for a writer, neither in the open nor in the read. The
+// read finds nothing, so the previous reading stays.
+TEST(Program, AFifoInPlaceOfTheThermalFileDoesNotHoldUpTheCycle) {
+  const auto run =
+      run_program("cycle 0 text:40000\\n\ncycle 0 fifo\ncycle 0 text:41000\\n\n", 20000);
+  ASSERT_FALSE(run.timed_out) << "the program waited on the FIFO";
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, kBanner + "temp: 40.00\ntemp: 40.00\ntemp: 41.00\n");
+  EXPECT_EQ(
+      run.trace_lines_starting("call read"),
+      (std::vector<std::string>{"call read 32 -> 6", "call read 32 -> 0", "call read 32 -> 6"}));
+}
+
 TEST(Program, LoadFigureIsTheRawValueOverAThousand) {
   struct Case {
     const char *raw;
@@ -235,6 +249,7 @@ TEST(StatusScreen, KnownReadingAsAPicture) {
            "....................................................................................",
            "....................................................................................",
            "....................................................................................",
+           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, split to fit
            "..................................................................................."
            "."}));
 }

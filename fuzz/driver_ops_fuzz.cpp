@@ -1,0 +1,287 @@
+// driver_ops_fuzz.cpp - a stream of drawing operations with arbitrary
+// arguments, each checked against a shadow of the frame buffer.
+//
+// The probe reports every call of the pixel writer, before its bounds check.
+// The shadow applies those calls the way the writer must: a pixel on the
+// panel is set or cleared, anything else is dropped. After each operation the
+// frame buffer must equal the shadow, so no operation changes a byte by any
+// other road and nothing off the panel lands in it (a wrapped coordinate, a
+// write past a bank). AddressSanitizer's guard zones around the buffer and
+// around each bitmap and string (allocated at their exact size) catch any
+// access outside them.
+//
+// Each operation that takes a colour is also drawn twice more from the same
+// text state: with a colour that is not 0 on a clear buffer and with colour 0
+// on a full one. The two results must be exact complements: colour 0 clears
+// precisely what any other colour sets, and the text cursor ends in the same
+// place both times.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "PCD8544.h"
+#include "PCD8544_probe.h"
+
+namespace {
+
+constexpr size_t kBytes = LCDWIDTH * LCDBANKS;
+using Buffer = std::array<uint8_t, kBytes>;
+
+Buffer shadow;
+int extent_reports = 0;
+bool colour_checked = false;
+uint8_t expected_colour = 0;
+bool wrong_colour = false;
+
+bool on_panel(uint8_t x, uint8_t y) { return x < LCDWIDTH && y < LCDHEIGHT; }
+
+void on_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+  if (colour_checked && (color != 0) != (expected_colour != 0)) wrong_colour = true;
+  if (!on_panel(x, y)) return;
+  const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
+  uint8_t &byte = shadow[x + (y / 8) * LCDWIDTH];
+  byte = color ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+}
+
+void on_extent(uint8_t, uint8_t, uint8_t, uint8_t) { extent_reports++; }
+
+[[noreturn]] void fail(const char *what, int kind) {
+  std::fprintf(stderr, "driver_ops_fuzz: operation %d: %s\n", kind, what);
+  std::abort();
+}
+
+enum Kind : uint8_t {
+  kSetPixel,
+  kGetPixel,
+  kClear,
+  kLine,
+  kRect,
+  kFillRect,
+  kCircle,
+  kFillCircle,
+  kChar,
+  kWrite,
+  kString,
+  kStringP,
+  kCursor,
+  kBitmap,
+  kTextColor,
+  kTextSize,
+  kLast = kTextSize,
+};
+
+struct Op {
+  Kind kind;
+  uint8_t a, b, c, d;  // coordinates, sizes, radius, code, as the kind uses them
+  uint8_t colour;
+  std::vector<uint8_t> bytes;  // the bitmap, or the string with its end mark
+};
+
+bool takes_colour(Kind k) {
+  return k == kSetPixel || k == kLine || k == kRect || k == kFillRect || k == kCircle ||
+         k == kFillCircle || k == kBitmap;
+}
+bool is_text(Kind k) { return k == kChar || k == kWrite || k == kString || k == kStringP; }
+// Shapes that report their extent exactly once, whatever they draw.
+bool reports_once(Kind k) {
+  return k == kLine || k == kRect || k == kFillRect || k == kCircle || k == kFillCircle ||
+         k == kBitmap || k == kClear;
+}
+
+Op read_op(FuzzedDataProvider &in) {
+  Op op{};
+  op.kind = static_cast<Kind>(in.ConsumeIntegralInRange<uint8_t>(0, kLast));
+  op.a = in.ConsumeIntegral<uint8_t>();
+  op.b = in.ConsumeIntegral<uint8_t>();
+  op.c = in.ConsumeIntegral<uint8_t>();
+  op.d = in.ConsumeIntegral<uint8_t>();
+  op.colour = in.ConsumeIntegral<uint8_t>();
+  if (op.kind == kBitmap) {
+    // Exactly w * ceil(h / 8) bytes: reading one more is an overflow.
+    const size_t size = static_cast<size_t>(op.c) * ((op.d + 7u) / 8u);
+    op.bytes = in.ConsumeBytes<uint8_t>(size);
+    op.bytes.resize(size, 0xA5);
+  } else if (op.kind == kString || op.kind == kStringP) {
+    op.bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 40));
+    for (auto &byte : op.bytes)
+      if (byte == 0) byte = 1;
+    op.bytes.push_back(0);
+  }
+  return op;
+}
+
+void run(const Op &op, uint8_t colour) {
+  const auto *text = reinterpret_cast<const char *>(op.bytes.data());
+  switch (op.kind) {
+    case kSetPixel:
+      LCDsetPixel(op.a, op.b, colour);
+      break;
+    case kGetPixel:
+    case kCursor:
+      break;
+    case kTextColor:
+      LCDsetTextColor(op.colour);
+      break;
+    case kTextSize:
+      LCDsetTextSize(op.c);
+      break;
+    case kClear:
+      LCDclear();
+      break;
+    case kLine:
+      LCDdrawline(op.a, op.b, op.c, op.d, colour);
+      break;
+    case kRect:
+      LCDdrawrect(op.a, op.b, op.c, op.d, colour);
+      break;
+    case kFillRect:
+      LCDfillrect(op.a, op.b, op.c, op.d, colour);
+      break;
+    case kCircle:
+      LCDdrawcircle(op.a, op.b, op.c, colour);
+      break;
+    case kFillCircle:
+      LCDfillcircle(op.a, op.b, op.c, colour);
+      break;
+    case kChar:
+      LCDdrawchar(op.a, op.b, op.c);
+      break;
+    case kWrite:
+      LCDwrite(op.c);
+      break;
+    case kString:
+      LCDdrawstring(op.a, op.b, text);
+      break;
+    case kStringP:
+      LCDdrawstring_P(op.a, op.b, text);
+      break;
+    case kBitmap: {
+      // A bitmap of no bytes still needs a pointer that is not read.
+      static const uint8_t none = 0;
+      LCDdrawbitmap(op.a, op.b, op.bytes.empty() ? &none : op.bytes.data(), op.c, op.d, colour);
+      break;
+    }
+  }
+}
+
+Buffer frame() {
+  Buffer b;
+  std::memcpy(b.data(), pcd8544_buffer, kBytes);
+  return b;
+}
+
+bool same_state(pcd8544_text_state x, pcd8544_text_state y) {
+  return x.cursor_x == y.cursor_x && x.cursor_y == y.cursor_y && x.textsize == y.textsize &&
+         x.textcolor == y.textcolor;
+}
+
+// Draws op with colour `ink` (not 0) on a clear buffer and with colour 0 on a
+// full one, from the same text state; the results must be complements.
+void check_complement(const Op &op, pcd8544_text_state state) {
+  const uint8_t ink = op.colour ? op.colour : 1;
+  colour_checked = false;
+
+  std::memset(pcd8544_buffer, 0x00, kBytes);
+  if (is_text(op.kind)) state.textcolor = ink;
+  pcd8544_probe_set_text_state(state);
+  run(op, ink);
+  const Buffer set = frame();
+  auto after_set = pcd8544_probe_get_text_state();
+
+  std::memset(pcd8544_buffer, 0xFF, kBytes);
+  if (is_text(op.kind)) state.textcolor = 0;
+  pcd8544_probe_set_text_state(state);
+  run(op, 0);
+  const Buffer cleared = frame();
+  auto after_clear = pcd8544_probe_get_text_state();
+
+  for (size_t i = 0; i < kBytes; i++) {
+    if (set[i] != static_cast<uint8_t>(~cleared[i]))
+      fail("colour 0 is not the complement", op.kind);
+  }
+  after_set.textcolor = after_clear.textcolor = 0;
+  if (!same_state(after_set, after_clear)) fail("the cursor depends on the colour", op.kind);
+}
+
+void check(const Op &op) {
+  const pcd8544_text_state before = pcd8544_probe_get_text_state();
+  const Buffer saved = frame();
+
+  if (takes_colour(op.kind) || is_text(op.kind)) {
+    check_complement(op, before);
+    std::memcpy(pcd8544_buffer, saved.data(), kBytes);
+    pcd8544_probe_set_text_state(before);
+  }
+
+  shadow = saved;
+  extent_reports = 0;
+  wrong_colour = false;
+  colour_checked = takes_colour(op.kind);
+  expected_colour = op.colour;
+  if (op.kind == kClear) shadow.fill(0);
+  if (op.kind == kCursor) LCDsetCursor(op.a, op.b);
+  run(op, op.colour);
+  colour_checked = false;
+
+  if (frame() != shadow) fail("the frame buffer changed outside the pixel writer's rules", op.kind);
+  if (wrong_colour) fail("a pixel was written in the other colour", op.kind);
+  if (reports_once(op.kind) && extent_reports != 1) fail("extent not reported once", op.kind);
+  if (op.kind == kSetPixel && extent_reports != (on_panel(op.a, op.b) ? 1 : 0)) {
+    fail("a pixel's extent report", op.kind);
+  }
+  if (op.kind == kGetPixel) {
+    const uint8_t got = LCDgetPixel(op.a, op.b);
+    const uint8_t want =
+        on_panel(op.a, op.b) ? (shadow[op.a + (op.b / 8) * LCDWIDTH] >> (op.b % 8)) & 1u : 0;
+    if (got != want) fail("LCDgetPixel disagrees with the buffer", op.kind);
+  }
+  const pcd8544_text_state after = pcd8544_probe_get_text_state();
+  if (op.kind == kTextColor) {
+    if ((after.textcolor != 0) != (op.colour != 0)) fail("LCDsetTextColor", op.kind);
+  } else if (op.kind == kTextSize) {
+    const int want = op.c < 1 ? 1 : op.c > 4 ? 4 : op.c;
+    if (after.textsize != want) fail("LCDsetTextSize", op.kind);
+  } else if (after.textsize != before.textsize || after.textcolor != before.textcolor) {
+    fail("text size or colour changed", op.kind);
+  }
+  if (op.kind == kClear && (after.cursor_x != 0 || after.cursor_y != 0)) {
+    fail("LCDclear left the cursor", op.kind);
+  }
+  if (op.kind == kCursor && (after.cursor_x != op.a || after.cursor_y != op.b)) {
+    fail("LCDsetCursor", op.kind);
+  }
+  if (!is_text(op.kind) && op.kind != kClear && op.kind != kCursor &&
+      (after.cursor_x != before.cursor_x || after.cursor_y != before.cursor_y)) {
+    fail("a shape moved the text cursor", op.kind);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  pcd8544_probe_reset();
+  pcd8544_probe_on_setpixel = on_setpixel;
+  pcd8544_probe_on_extent = on_extent;
+  // The text state as LCDInit leaves it, the cursor anywhere, then the
+  // text size the input asks for (0 and above 4 included); the buffer
+  // starts from whatever the input says.
+  pcd8544_text_state state{};
+  state.cursor_x = in.ConsumeIntegral<uint8_t>();
+  state.cursor_y = in.ConsumeIntegral<uint8_t>();
+  state.textsize = 1;
+  state.textcolor = 1;
+  pcd8544_probe_set_text_state(state);
+  LCDsetTextSize(in.ConsumeIntegral<uint8_t>());
+  const auto start = in.ConsumeBytes<uint8_t>(in.ConsumeBool() ? kBytes : 0);
+  if (!start.empty()) std::memcpy(pcd8544_buffer, start.data(), start.size());
+
+  for (int ops = 0; ops < 64 && in.remaining_bytes() > 0; ops++) check(read_op(in));
+  pcd8544_probe_reset();
+  return 0;
+}
