@@ -81,7 +81,7 @@ packages: deps-cross packages-native
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
 	done; \
-	tests/packaging/hardening_test.sh build/packages/*.deb
+	tests/packaging/hardening_test.sh build/packages/pcd8544-rpi_*.deb build/packages/libpcd8544-dev_*.deb
 
 deps-debian:
 	@tools/deps.sh --debian

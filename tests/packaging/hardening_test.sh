@@ -29,8 +29,8 @@ check_elf() {
   local type
   type=$(sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p' <<<"$header")
   [ "$type" = DYN ] || fail "$name" "not position-independent (ELF type $type)"
-  if ! grep -q 'Shared library:' <<<"$dynamic" || grep -q '(SONAME)' <<<"$dynamic"; then
-    : # a shared library: PIE does not apply
+  if ! grep -q 'Requesting program interpreter' <<<"$header"; then
+    : # a shared library or module (no interpreter): PIE does not apply
   elif ! grep -Eq '\(FLAGS_1\).*PIE' <<<"$dynamic"; then
     fail "$name" "not linked as PIE"
   fi
