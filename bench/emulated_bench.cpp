@@ -17,6 +17,7 @@
 #include "PCD8544.h"
 #include "emulated_panel.h"
 #include "gpio.h"
+#include "heap_count.h"
 
 using pcd8544::emu::EmulatedPanel;
 using pcd8544::emu::EmulatedSettings;
@@ -25,8 +26,6 @@ using pcd8544::emu::ViewSetting;
 namespace {
 
 EmulatedPanel *current = nullptr;
-bool counting = false;
-uint64_t allocations = 0, allocated_bytes = 0;
 std::string folder;
 
 long max_rss_kb() {
@@ -64,8 +63,7 @@ void run(benchmark::State &state, int captures, bool transfer) {
     LCDdisplay();
     for (int i = 0; i < 10; i++) panel.end_frame(1000);  // warm-up
     const long rss_before = max_rss_kb();
-    allocations = allocated_bytes = 0;
-    counting = true;
+    heap_count::start();
     for (auto _ : state) {
       if (transfer) {
         draw_status_screen();
@@ -73,10 +71,11 @@ void run(benchmark::State &state, int captures, bool transfer) {
       }
       panel.end_frame(1000);
     }
-    counting = false;
+    heap_count::stop();
     const double cycles = double(state.iterations());
-    state.counters["allocs_per_cycle"] = benchmark::Counter(double(allocations) / cycles);
-    state.counters["bytes_per_cycle"] = benchmark::Counter(double(allocated_bytes) / cycles);
+    state.counters["allocs_per_cycle"] =
+        benchmark::Counter(double(heap_count::allocations()) / cycles);
+    state.counters["bytes_per_cycle"] = benchmark::Counter(double(heap_count::bytes()) / cycles);
     state.counters["rss_growth_kB"] = benchmark::Counter(double(max_rss_kb() - rss_before));
     current = nullptr;
   }
@@ -115,24 +114,6 @@ void digitalWrite(int pin, int value) {
   if (current) current->write(pin, value);
 }
 void delay(unsigned int) {}
-
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-void *malloc(size_t n) {
-  if (counting) allocations++, allocated_bytes += n;
-  return __libc_malloc(n);
-}
-void *calloc(size_t n, size_t m) {
-  if (counting) allocations++, allocated_bytes += n * m;
-  return __libc_calloc(n, m);
-}
-void *realloc(void *p, size_t n) {
-  if (counting) allocations++, allocated_bytes += n;
-  return __libc_realloc(p, n);
-}
-void free(void *p) { __libc_free(p); }
 }
 
 int main(int argc, char **argv) {

@@ -15,13 +15,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "heap_count.h"
+
 extern "C" void __real_delay(unsigned int ms);
 
 namespace {
 
-bool counting = false;
-long allocations = 0;
-long long bytes = 0;
 unsigned long cycles = 0;
 unsigned long warm_up = 5;
 long rss_warm = 0;
@@ -34,11 +33,11 @@ long max_rss_kb() {
 }
 
 void report() {
-  counting = false;
+  heap_count::stop();
   if (report_fd < 0) return;
-#if defined(__SANITIZE_ADDRESS__)
-  allocations = -1;
-#endif
+  const long allocations =
+      heap_count::available() ? static_cast<long>(heap_count::allocations()) : -1;
+  const long long bytes = static_cast<long long>(heap_count::bytes());
   dprintf(report_fd, "cycles %lu allocations %ld bytes %lld rss_warm_kb %ld rss_end_kb %ld\n",
           cycles > warm_up ? cycles - warm_up : 0, allocations, bytes, rss_warm, max_rss_kb());
   close(report_fd);
@@ -58,41 +57,7 @@ extern "C" void __wrap_delay(unsigned int ms) {
   }
   if (++cycles == warm_up) {
     rss_warm = max_rss_kb();
-    counting = true;
+    heap_count::start();
   }
   __real_delay(ms);
 }
-
-// glibc lets a program replace malloc; these forward to glibc's own.
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void *__libc_memalign(size_t, size_t);
-void __libc_free(void *);
-
-void *malloc(size_t n) {
-  if (counting) allocations++, bytes += n;
-  return __libc_malloc(n);
-}
-void *calloc(size_t n, size_t m) {
-  if (counting) allocations++, bytes += n * m;
-  return __libc_calloc(n, m);
-}
-void *realloc(void *p, size_t n) {
-  if (counting) allocations++, bytes += n;
-  return __libc_realloc(p, n);
-}
-int posix_memalign(void **out, size_t alignment, size_t n) {
-  if (counting) allocations++, bytes += n;
-  *out = __libc_memalign(alignment, n);
-  return *out ? 0 : 12;
-}
-void *aligned_alloc(size_t alignment, size_t n) {
-  if (counting) allocations++, bytes += n;
-  return __libc_memalign(alignment, n);
-}
-void free(void *p) { __libc_free(p); }
-}
-#endif

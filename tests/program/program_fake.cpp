@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "PCD8544.h"
+#include "heap_count.h"
 #include "pcd8544_emulator.h"
 
 #ifndef PCD8544_THERMAL_PATH
@@ -68,13 +69,7 @@ struct Script {
 
 // Guards the allocation counter: only the program's own code is counted,
 // never this fake or the controller model behind it.
-int in_fake = 0;
-struct FakeScope {
-  FakeScope() { in_fake++; }
-  ~FakeScope() { in_fake--; }
-};
-long allocations = 0;
-bool counting = false;
+using FakeScope = heap_count::Pause;
 
 FILE *trace = nullptr;
 Script script;
@@ -223,7 +218,8 @@ void delay(unsigned int ms) {
   FakeScope scope;
   note("call delay %u", ms);
   note("writes %ld", writes_this_cycle);
-  note("allocations %ld", counting ? allocations : -1L);
+  note("allocations %ld",
+       heap_count::counting() ? static_cast<long>(heap_count::allocations()) : -1L);
   note("faults %zu", panel().faults().size());
   for (const auto &f : panel().faults()) note("fault %s", f.describe().c_str());
   const std::string picture = pcd8544::emu::render_ascii(panel());
@@ -237,7 +233,7 @@ void delay(unsigned int ms) {
   panel().clear_received();
   panel().clear_faults();
   writes_this_cycle = 0;
-  allocations = 0;
+  heap_count::reset();
   cycle++;
   if (!current()) {
     fflush(stdout);
@@ -292,7 +288,7 @@ void __wrap_LCDclear(void) {
     FakeScope scope;
     note("call LCDclear");
     // Allocations are counted from the first cycle on.
-    if (++loop_clears == 2) counting = true;
+    if (++loop_clears == 2) heap_count::start();
   }
   __real_LCDclear();
 }
@@ -320,30 +316,5 @@ void __wrap_LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t 
   }
   __real_LCDdrawline(x0, y0, x1, y1, c);
 }
-
-// ---- Allocation count ------------------------------------------------------
-// glibc lets a program replace malloc; these forward to glibc's own and count
-// the calls made while the program's code runs. The sanitizers bring their
-// own allocator, so the count is not taken there.
-#if !defined(__SANITIZE_ADDRESS__)
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-
-void *malloc(size_t n) {
-  if (counting && !in_fake) allocations++;
-  return __libc_malloc(n);
-}
-void *calloc(size_t n, size_t m) {
-  if (counting && !in_fake) allocations++;
-  return __libc_calloc(n, m);
-}
-void *realloc(void *p, size_t n) {
-  if (counting && !in_fake) allocations++;
-  return __libc_realloc(p, n);
-}
-void free(void *p) { __libc_free(p); }
-#endif
 
 }  // extern "C"

@@ -36,6 +36,7 @@
 
 #include "PCD8544.h"
 #include "emulated_panel.h"
+#include "heap_count.h"
 
 #ifndef PCD8544_THERMAL_PATH
 #error "the soak build sets the thermal file's path"
@@ -56,13 +57,7 @@ constexpr long kRssSlackKiB = 256;
 
 // Guards the allocation counter: only the program, the driver and the
 // backend are counted, never this fake.
-int in_fake = 0;
-struct FakeScope {
-  FakeScope() { in_fake++; }
-  ~FakeScope() { in_fake--; }
-};
-bool counting = false;
-uint64_t allocations = 0;  // in the cycle now running
+using FakeScope = heap_count::Pause;
 uint64_t allocations_total = 0, cycles_allocating = 0;
 
 enum Thermal : uint8_t { kText, kMissing, kEmpty, kOverLong, kDirectory, kFifo };
@@ -253,15 +248,15 @@ void check_cycle() {
     fail("the panel does not show the frame buffer");
   }
 
-  if (counting && allocations != 0) {
-    allocations_total += allocations;
+  if (heap_count::counting() && heap_count::allocations() != 0) {
+    allocations_total += heap_count::allocations();
     cycles_allocating++;
   }
-  allocations = 0;
+  heap_count::reset();
   if (cycle + 1 == kWarmUp) {
     fds_at_warm_up = fds_max = open_fds();
     rss_at_warm_up = rss_max = rss_kib();
-    counting = true;
+    heap_count::start();
   } else if (cycle + 1 > kWarmUp && (cycle + 1) % kCheckEvery == 0) {
     check_resources();
   }
@@ -352,29 +347,5 @@ void __wrap_delay(unsigned int ms) {
   reading = make_reading();
   apply(reading);
 }
-
-// ---- Allocation count ------------------------------------------------------
-// glibc lets a program replace malloc; these forward to glibc's own. The
-// sanitizers bring their own allocator, so the count is not taken there.
-#if !defined(__SANITIZE_ADDRESS__)
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-
-void *malloc(size_t n) {
-  if (counting && !in_fake) allocations++;
-  return __libc_malloc(n);
-}
-void *calloc(size_t n, size_t m) {
-  if (counting && !in_fake) allocations++;
-  return __libc_calloc(n, m);
-}
-void *realloc(void *p, size_t n) {
-  if (counting && !in_fake) allocations++;
-  return __libc_realloc(p, n);
-}
-void free(void *p) { __libc_free(p); }
-#endif
 
 }  // extern "C"
