@@ -708,7 +708,9 @@ std::optional<Table> parse_table(std::string_view source, std::string &error) {
     errno = 0;
     const unsigned long value = std::strtoul(number.c_str(), &end, 0);
     if (errno || *end != '\0' || value > 255 || number[0] == '-') {
-      error = "'" + printable(number) + "' is not a byte value";
+      error = '\'';
+      error += printable(number);
+      error += "' is not a byte value";
       return false;
     }
     table.bytes.push_back(static_cast<uint8_t>(value));
