@@ -907,6 +907,10 @@ void pcd8544_probe_reset(void) {
   _din = _sclk = _dc = _rst = _cs = 0;
   contrast_in_force = display_mode_in_force = 0;
   powered_down = upside_down = false;
+  active_link = &bitbang_link;
+  panel_memory_known = false;
+  spi_channel = 0;
+  spi_speed_hz = SPI_SPEED_MAX_HZ;
   _bl = 0;
   backlight_given = backlight_active_low = false;
   pcd8544_probe_decrements = 0;
