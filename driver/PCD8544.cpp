@@ -261,6 +261,14 @@ void LCDdata(uint8_t c) {
 
 static void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t ymax);
 
+// Both set-ups: the link chosen, the text state as a fresh panel has it.
+static void take_link(const link_ops *chosen) {
+  active_link = chosen;
+  cursor_y = cursor_x = 0;
+  textsize = 1;
+  textcolor = 1;
+}
+
 // Reset pulse, then the configuration, over whichever link was just chosen.
 static void reset_and_configure(uint8_t contrast) {
   // Reset pulse: RES must go low after power-on before the chip takes any
@@ -299,11 +307,7 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
   _dc = static_cast<int8_t>(DC);
   _rst = static_cast<int8_t>(RST);
   _cs = static_cast<int8_t>(CS);
-  active_link = &bitbang_link;
-
-  cursor_y = cursor_x = 0;
-  textsize = 1;
-  textcolor = 1;
+  take_link(&bitbang_link);
 
   pinMode(_din, 1);
   pinMode(_sclk, 1);
@@ -339,11 +343,7 @@ int LCDInitSPI(uint8_t channel, uint8_t DC, uint8_t RST, uint8_t contrast) {
   spi_channel = channel;
   _dc = static_cast<int8_t>(DC);
   _rst = static_cast<int8_t>(RST);
-  active_link = &spi_link;
-
-  cursor_y = cursor_x = 0;
-  textsize = 1;
-  textcolor = 1;
+  take_link(&spi_link);
 
   pinMode(_dc, 1);
   pinMode(_rst, 1);
