@@ -3,7 +3,8 @@
 // draws the screen with the next of a fixed series of readings (the CPU
 // figure and the temperature both change every time), then sends it.
 // Counters per refresh: bytes on the wire (a bit-banged byte is 27 pin
-// writes), pin writes, and for SPI the transfers.
+// writes) and their share of the link's own full frame (517 bytes
+// bit-banged, 507 over SPI), pin writes, and for SPI the transfers.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,7 +17,6 @@ extern uint64_t bench_spi_transfers, bench_spi_bytes;
 namespace {
 
 constexpr double kPinWritesPerBitBangedByte = 27;
-constexpr double kFrameBytes = 517;  // 13 commands and 504 data bytes
 
 // The status program's screen (app/pcd8544_rpi.cpp) with reading n.
 void draw_status_screen(unsigned n) {
@@ -39,7 +39,11 @@ void BM_StatusRefresh(benchmark::State &state) {
   }
   unsigned n = 0;
   draw_status_screen(n++);
+  const uint64_t frame_writes = bench_pin_writes, frame_spi_bytes = bench_spi_bytes;
   LCDdisplay();
+  const double frame_bytes =
+      Spi ? double(bench_spi_bytes - frame_spi_bytes)
+          : double(bench_pin_writes - frame_writes) / kPinWritesPerBitBangedByte;
   const uint64_t writes = bench_pin_writes, transfers = bench_spi_transfers,
                  spi_bytes = bench_spi_bytes;
   for (auto _ : state) {
@@ -55,7 +59,7 @@ void BM_StatusRefresh(benchmark::State &state) {
   const double bytes = Spi ? double(bench_spi_bytes - spi_bytes) / refreshes
                            : pin_writes / kPinWritesPerBitBangedByte;
   state.counters["bytes"] = bytes;
-  state.counters["of_full_frame"] = bytes / kFrameBytes;
+  state.counters["of_full_frame"] = bytes / frame_bytes;
   state.counters["pin_writes"] = pin_writes;
   if (Spi) state.counters["transfers"] = double(bench_spi_transfers - transfers) / refreshes;
 }

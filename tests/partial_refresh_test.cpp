@@ -33,7 +33,7 @@ std::string stream_text(const std::vector<ReceivedByte> &bytes) {
 
 // What the calls between the last gpio_reset() and now sent.
 std::string sent() {
-  const std::string text = stream_text(decoded_bytes(gpio_events()));
+  std::string text = stream_text(decoded_bytes(gpio_events()));
   gpio_reset();
   return text;
 }
@@ -134,8 +134,9 @@ TEST_F(PartialRefresh, SendsTheWholeFrameWhenThePanelsMemoryIsNotKnown) {
     c.after_a_frame();
     gpio_reset();
     LCDdisplayChanged();
-    const auto bytes = spi_transfers().empty() ? decoded_bytes(gpio_events()) : decoded_spi_bytes();
-    EXPECT_EQ(bytes.size(), 517u);
+    const bool spi = !spi_transfers().empty();
+    const auto bytes = spi ? decoded_spi_bytes() : decoded_bytes(gpio_events());
+    EXPECT_EQ(bytes.size(), spi ? 507u : 517u);  // LCDdisplay()'s frame on that link
     EXPECT_EQ(data_bytes_in(bytes), kFrameBytes);
   }
 }
@@ -273,7 +274,8 @@ TEST_P(RandomSequence, ThePanelAlwaysShowsTheFrameBufferAndNoByteOutsideTheChang
       const auto expected = expected_memory(upside_down);
       LCDdisplayChanged();
       const auto bytes = take_sent();
-      ASSERT_TRUE(panel.faults().empty()) << panel.faults()[0].describe();
+      for (const emu::Fault &f : panel.faults()) ADD_FAILURE() << f.describe();
+      ASSERT_TRUE(panel.faults().empty());
       ASSERT_EQ(panel.memory(), expected);
       if (!known) {
         EXPECT_EQ(data_bytes_in(bytes), kFrameBytes);

@@ -36,18 +36,20 @@ void draw_something() {
 struct Call {
   const char *name;
   std::function<void()> run;
+  bool frames = false;  // sends whole frames, which each link addresses its own way
 };
 
 // Every call that sends bytes, each after a set-up and a frame drawn.
 const std::vector<Call> &byte_sending_calls() {
   static const std::vector<Call> calls = {
       {"nothing", [] {}},
-      {"display", [] { LCDdisplay(); }},
+      {"display", [] { LCDdisplay(); }, true},
       {"display twice",
        [] {
          LCDdisplay();
          LCDdisplay();
-       }},
+       },
+       true},
       {"contrast", [] { LCDsetContrast(60); }},
       {"modes",
        [] {
@@ -70,15 +72,17 @@ const std::vector<Call> &byte_sending_calls() {
          LCDsetUpsideDown(1);
          LCDdisplay();
          LCDsetUpsideDown(0);
-       }},
-      {"logo", [] { LCDshowLogo(); }},
+       },
+       true},
+      {"logo", [] { LCDshowLogo(); }, true},
       {"partial",
        [] {
          LCDdisplay();
          LCDsetPixel(5, 5, 1);
          LCDfillrect(30, 20, 20, 3, 1);
          LCDdisplayChanged();
-       }},
+       },
+       true},
   };
   return calls;
 }
@@ -101,7 +105,19 @@ TEST_F(SpiLink, InitSendsTheResetPulseOnRstThenTheCommandsAsOneTransfer) {
             std::vector<int>({0, 0, 1, 1}));
 }
 
-TEST_F(SpiLink, EveryCallSendsTheBitBangedLinksBytesAndDcLevels) {
+// What a panel's registers and memory say, and its glass.
+std::string panel_state(const emu::Controller &p) {
+  std::string state = render_ascii(p);
+  for (int value : {int(p.powered_down()), int(p.vertical_addressing()), int(p.extended_set()),
+                    int(p.display_mode()), int(p.x_address()), int(p.y_address()), int(p.vop()),
+                    int(p.bias()), int(p.temperature_coefficient())}) {
+    state += std::to_string(value) + " ";
+  }
+  for (uint8_t b : p.memory()) state += std::to_string(b) + ",";
+  return state;
+}
+
+TEST_F(SpiLink, EveryCallLeavesThePanelAsTheBitBangedLinkDoesWithItsBytes) {
   for (const Call &call : byte_sending_calls()) {
     SCOPED_TRACE(call.name);
     pcd8544_probe_reset();
@@ -110,13 +126,22 @@ TEST_F(SpiLink, EveryCallSendsTheBitBangedLinksBytesAndDcLevels) {
     init_bitbang();
     call.run();
     const auto bitbanged = decoded_bytes(gpio_events());
+    emu::Controller banged_panel;
+    replay(gpio_events(), banged_panel);
 
     pcd8544_probe_reset();
     gpio_reset();
     draw_something();
     init_spi();
     call.run();
-    EXPECT_EQ(decoded_spi_bytes(), bitbanged);
+    emu::Controller spi_panel;
+    replay_spi(spi_panel);
+    EXPECT_EQ(panel_state(spi_panel), panel_state(banged_panel));
+    EXPECT_TRUE(spi_panel.faults().empty());
+    // The same bytes, but for the addressing of whole frames.
+    if (!call.frames) {
+      EXPECT_EQ(decoded_spi_bytes(), bitbanged);
+    }
     // Only D/C and RST are GPIO pins on this link.
     for (const GpioEvent &e : gpio_events()) {
       if (e.kind == GpioEvent::kWrite) {
@@ -126,32 +151,20 @@ TEST_F(SpiLink, EveryCallSendsTheBitBangedLinksBytesAndDcLevels) {
   }
 }
 
-TEST_F(SpiLink, AFrameIsThirteenTransfersEachAfterOneDcWrite) {
+TEST_F(SpiLink, AFrameIsThreeTransfersEachAfterOneDcWrite) {
   draw_something();
   init_spi();
   gpio_reset();
   const std::vector<uint8_t> drawn(pcd8544_buffer, pcd8544_buffer + sizeof pcd8544_buffer);
   LCDdisplay();
 
-  // [Set Y, Set X] [84 data bytes] per bank, then [Set Y 0].
-  ASSERT_EQ(spi_transfers().size(), 13u);
-  ASSERT_EQ(gpio_events().size(), 13u);
-  for (size_t t = 0; t < 13; t++) {
-    SCOPED_TRACE(t);
-    const bool data = t % 2 == 1;
-    EXPECT_EQ(to_string(gpio_events()[t]), data ? "write 2 1" : "write 2 0");
-    EXPECT_EQ(spi_transfers()[t].after_events, t + 1);
-    const auto &bytes = spi_transfers()[t].bytes;
-    if (data) {
-      const size_t bank = t / 2;
-      EXPECT_EQ(bytes,
-                std::vector<uint8_t>(drawn.begin() + bank * 84, drawn.begin() + bank * 84 + 84));
-    } else if (t < 12) {
-      EXPECT_EQ(bytes, (std::vector<uint8_t>{static_cast<uint8_t>(0x40 + t / 2), 0x80}));
-    } else {
-      EXPECT_EQ(bytes, std::vector<uint8_t>{0x40});
-    }
-  }
+  // [Set Y 0, Set X 0] [504 data bytes] [Set Y 0].
+  EXPECT_EQ(event_lines(gpio_events()), (Lines{"write 2 0", "write 2 1", "write 2 0"}));
+  ASSERT_EQ(spi_transfers().size(), 3u);
+  for (size_t t = 0; t < 3; t++) EXPECT_EQ(spi_transfers()[t].after_events, t + 1);
+  EXPECT_EQ(spi_transfers()[0].bytes, (std::vector<uint8_t>{0x40, 0x80}));
+  EXPECT_EQ(spi_transfers()[1].bytes, drawn);
+  EXPECT_EQ(spi_transfers()[2].bytes, std::vector<uint8_t>{0x40});
   // The transfers overwrote what they sent (full duplex); the frame buffer
   // was never handed to them.
   EXPECT_EQ(std::vector<uint8_t>(pcd8544_buffer, pcd8544_buffer + sizeof pcd8544_buffer), drawn);
@@ -166,7 +179,7 @@ TEST_F(SpiLink, TheGlassShowsTheFrameBuffer) {
   replay_spi(panel);
   EXPECT_TRUE(panel.faults().empty());
   EXPECT_EQ(emu::render_ascii(panel).substr(0, 85 * 12), buffer_picture(0, 0, 84, 12));
-  EXPECT_EQ(panel.counters().spi_transfers, 1u + 13u);
+  EXPECT_EQ(panel.counters().spi_transfers, 1u + 3u);
 }
 
 TEST_F(SpiLink, SpeedsUpToTheControllersFourMegahertzAreTakenByTheNextInit) {
@@ -216,6 +229,7 @@ TEST_F(SpiLink, LcdInitGoesBackToTheBitBangedLink) {
   LCDdisplay();
   EXPECT_TRUE(spi_transfers().empty());
   EXPECT_EQ(gpio_events().size(), 517u * 27u);
+  EXPECT_EQ(decoded_bytes(gpio_events()).size(), 517u);
 }
 
 TEST_F(SpiLink, TheChannelGivenIsTheOneEveryTransferUses) {
