@@ -1,12 +1,14 @@
 /*
  * PCD8544.h - driver and graphics library for 84 x 48 monochrome LCD panels
- * driven by a PCD8544 controller over five GPIO lines.
+ * driven by a PCD8544 controller over five GPIO lines, or over the Pi's SPI
+ * controller and two GPIO lines.
  *
  * The driver keeps a frame buffer in memory (pcd8544_buffer), draws into it,
- * and moves it to the controller with LCDdisplay() over a serial link clocked
- * in software. Drawing never touches the pins; only LCDdisplay(), LCDInit(),
- * LCDsetContrast(), the display mode, power and backlight calls and the
- * byte-level routines below do.
+ * and moves it to the controller with LCDdisplay() (or only what changed,
+ * with LCDdisplayChanged()) over a serial link clocked in software, or over
+ * SPI after LCDInitSPI(). Drawing never touches the pins; only the transfers,
+ * LCDInit(), LCDInitSPI(), LCDsetContrast(), the display mode, power and
+ * backlight calls and the byte-level routines below do.
  *
  * The four GPIO calls the link needs (wiringPiSetup, pinMode, digitalWrite,
  * delay) are not part of this library: they are resolved at link time from a
