@@ -182,11 +182,11 @@ static void byte_frame(uint8_t c) {
 //   SPI         per run: D/C once, then one wiringPiSPIDataRW of the run
 //               (the SPI controller drives SCE, SCLK and SDIN)
 //
-// and each link addresses a whole frame its own way, since there the two
-// part: the bit-banged frame addresses every bank (its stream is fixed),
-// while over SPI every address pair would cost two more transfers, so the
-// frame goes as one run that horizontal addressing carries from bank to
-// bank. Either leaves the address at X 0, Y 0.
+// Each link also sends a whole frame its own way, the one place where their
+// streams differ: the bit-banged frame addresses every bank (its stream is
+// fixed), while over SPI every address pair would cost two more transfers,
+// so the frame goes as one run that horizontal addressing carries from bank
+// to bank. Either leaves the address at X 0, Y 0.
 //
 // Nothing outside this section knows which link is in force.
 struct link_ops {
