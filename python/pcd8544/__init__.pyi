@@ -108,16 +108,16 @@ class Display:
     def fill_circle(x0: int, y0: int, r: int, color: int = 1) -> None:
         """Draws the disc of radius r around (x0, y0)."""
     @staticmethod
-    def text(x: int, y: int, text: str | bytes | bytearray) -> None:
+    def text(x: int, y: int, text: str | bytes) -> None:
         """Draws text with its first cell's top-left pixel at (x, y): 6 x 8
         cells, wrapping at the right edge, '\\n' starting a new line. A str is
         drawn in code page 437's characters ('?' for any other); bytes are
         the font's codes as they stand. ValueError for a NUL."""
     @staticmethod
-    def write(text: str | bytes | bytearray) -> None:
+    def write(text: str | bytes) -> None:
         """Draws text at the text cursor and moves it on."""
     @staticmethod
-    def char(x: int, y: int, c: int | str | bytes | bytearray) -> None:
+    def char(x: int, y: int, c: int | str | bytes) -> None:
         """Draws one 6 x 8 cell at (x, y): a one-character str or a font code.
         A cell past column 78 or below row 47 is not drawn."""
     @staticmethod

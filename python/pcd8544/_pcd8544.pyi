@@ -67,17 +67,17 @@ def load_image_rows(rows: ReadableBuffer) -> None:
     mode "1" bytes (Image.tobytes(): rows of 11 bytes, the most significant
     bit leftmost, a set bit light). Raises ValueError for any other length."""
 
-def text(x: int, y: int, text: str | bytes | bytearray) -> None:
+def text(x: int, y: int, text: str | bytes) -> None:
     """Draws text with its first cell's top-left pixel at (x, y)
     (LCDdrawstring()): 6 x 8 cells, wrapping at the right edge, '\\n'
     starting a new line. A str is drawn in code page 437's characters ('?'
     for any other); bytes are the font's codes as they stand. Raises
     ValueError for a NUL, TypeError for any other type."""
 
-def write(text: str | bytes | bytearray) -> None:
+def write(text: str | bytes) -> None:
     """Draws text at the text cursor and moves it on (LCDwrite() per code)."""
 
-def char(x: int, y: int, c: int | str | bytes | bytearray) -> None:
+def char(x: int, y: int, c: int | str | bytes) -> None:
     """Draws one 6 x 8 cell at (x, y) (LCDdrawchar()): a one-character str
     or a font code. A cell past column 78 or below row 47 is not drawn."""
 

@@ -25,8 +25,7 @@ convert("1"), which dithers.
 """
 from __future__ import annotations
 
-from collections.abc import Iterable
-from typing import Any
+import typing
 
 from luma.core.device import device as _luma_device
 from luma.core.interface.serial import noop as _noop_interface
@@ -52,9 +51,9 @@ class pcd8544(_luma_device):  # type: ignore[misc]  # luma.core has no type hint
     once; RuntimeError if its GPIO cannot be.
     """
 
-    def __init__(self, rotate: int = 0, pins: Iterable[int] = DEFAULT_PINS, contrast: int = 45,
+    def __init__(self, rotate: int = 0, pins: typing.Iterable[int] = DEFAULT_PINS, contrast: int = 45,
                  backlight_pin: int | None = None, backlight_active_low: bool = False,
-                 **kwargs: Any) -> None:
+                 **kwargs: typing.Any) -> None:
         if rotate not in (0, 1, 2, 3):
             raise ValueError(f"rotate is {rotate!r}: 0, 1, 2 or 3 quarter turns")
         self._panel = Display().init(pins, contrast, backlight_pin, backlight_active_low)
