@@ -7,6 +7,10 @@ packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenc
           libgpiod-dev)
 # The Python module and its tests.
 packages+=(pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pil python3-numpy)
+# pip's way in (a venv, the sdist and wheel, with no network), the type
+# hints' checks, and the luma.core device's tests.
+packages+=(python3-venv python3-setuptools python3-wheel python3-wheel-whl python3-build mypy
+           python3-luma.core)
 # The emulated panel's GIF capture, and the live view's test in a terminal.
 packages+=(libgif-dev tmux)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)

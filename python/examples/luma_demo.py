@@ -26,8 +26,10 @@ def title(device: pcd8544) -> None:
 
 def console(device: pcd8544) -> None:
     term = terminal(device, animate=False)
-    for line in ("luma terminal", "on a PCD8544", "84 x 48, 1 bit", "", "ready."):
+    for line in ("luma.core", "terminal on", "a PCD8544"):
         term.println(line)
+    term.puts("ready.")
+    term.flush()
 
 
 def bounce(device: pcd8544, frames: int) -> None:
