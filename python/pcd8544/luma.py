@@ -47,12 +47,13 @@ class pcd8544(_luma_device):  # type: ignore[misc]  # luma.core has no type hint
     rotate: 0 (default), 1, 2 or 3 quarter turns clockwise, as luma's
     devices take it. pins, contrast (the controller's Vop, 0-127),
     backlight_pin and backlight_active_low: as pcd8544.Display.init(); the
-    backlight is switched on when a pin is given. The panel is set up at
-    once; RuntimeError if its GPIO cannot be.
+    backlight is switched on when a pin is given. Other keyword arguments
+    (luma's command-line helpers pass their options) are ignored. The panel
+    is set up at once; RuntimeError if its GPIO cannot be.
     """
 
-    def __init__(self, rotate: int = 0, pins: typing.Iterable[int] = DEFAULT_PINS, contrast: int = 45,
-                 backlight_pin: int | None = None, backlight_active_low: bool = False,
+    def __init__(self, rotate: int = 0, pins: typing.Iterable[int] = DEFAULT_PINS,
+                 contrast: int = 45, backlight_pin: int | None = None, backlight_active_low: bool = False,
                  **kwargs: typing.Any) -> None:
         if rotate not in (0, 1, 2, 3):
             raise ValueError(f"rotate is {rotate!r}: 0, 1, 2 or 3 quarter turns")
