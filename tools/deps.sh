@@ -24,6 +24,7 @@ if [ "${1:-}" = "--cross" ]; then
   packages=(cmake make pkg-config g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
             googletest)
   packages+=(pybind11-dev python3-pytest)  # the module; its tests run on the target's libpython
+  packages+=(python3-build python3-wheel python3-venv)  # a wheel for the target, made here
   for arch in arm64 armhf; do
     packages+=("libpng-dev:$arch" "libgpiod-dev:$arch" "libgif-dev:$arch")
     packages+=("libpython3-dev:$arch")  # the Python module, and its tests under qemu
