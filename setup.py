@@ -58,8 +58,8 @@ class CMakeBuild(build_ext):
             options.append(f"-Dpybind11_DIR={pybind11.get_cmake_dir()}")
         except ImportError:  # Debian's pybind11-dev, which CMake finds itself
             pass
-        if os.environ.get("PCD8544_GPIO_BACKEND"):
-            options.append(f"-DPCD8544_GPIO_BACKEND={os.environ['PCD8544_GPIO_BACKEND']}")
+        # Always given, so that a build folder used before forgets an earlier choice.
+        options.append(f"-DPCD8544_GPIO_BACKEND={os.environ.get('PCD8544_GPIO_BACKEND') or 'auto'}")
         options += shlex.split(os.environ.get("PCD8544_CMAKE_ARGS", ""))
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count() or 1)
         subprocess.run([cmake, "-S", ROOT, "-B", build, *options], check=True)
