@@ -7,6 +7,10 @@ packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenc
           libgpiod-dev)
 # The Python module and its tests.
 packages+=(pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pil python3-numpy)
+# pip's way in (a venv, the sdist and wheel, with no network), the type
+# hints' checks, and the luma.core device's tests.
+packages+=(python3-venv python3-setuptools python3-wheel python3-wheel-whl python3-build mypy
+           python3-luma.core)
 # The emulated panel's GIF capture, and the live view's test in a terminal.
 packages+=(libgif-dev tmux)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)
@@ -20,6 +24,7 @@ if [ "${1:-}" = "--cross" ]; then
   packages=(cmake make pkg-config g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
             googletest)
   packages+=(pybind11-dev python3-pytest)  # the module; its tests run on the target's libpython
+  packages+=(python3-build python3-wheel python3-venv)  # a wheel for the target, made here
   for arch in arm64 armhf; do
     packages+=("libpng-dev:$arch" "libgpiod-dev:$arch" "libgif-dev:$arch")
     packages+=("libpython3-dev:$arch")  # the Python module, and its tests under qemu

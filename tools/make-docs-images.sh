@@ -69,3 +69,15 @@ rm -f docs/sphere-panel.png
 PCD8544_EMU_SHEET=docs/sphere-panel.png:2 emulate "$build/tools/bitmap_preview" \
   "$tables/sphere_threshold.h" "$tables/sphere.h"
 echo "wrote docs/sphere.png and docs/sphere-panel.png"
+
+# A luma.core program (python/examples/luma_demo.py, Debian: python3-luma.core)
+# on the emulated panel through pcd8544.luma: its canvas screen, and its
+# terminal once the last line is printed (frame 6).
+cmake --build --preset "$preset" -j 8 --target pcd8544_python
+python_dir=$build/python
+[ -d "$build/python/emulated" ] && python_dir=$build/python/emulated
+for shot in 1:docs/luma.png 6:docs/luma-terminal.png; do
+  PYTHONPATH=$python_dir PCD8544_EMU_EXIT_AFTER=${shot%%:*} PCD8544_EMU_PNG=${shot#*:} \
+    emulate /usr/bin/python3 python/examples/luma_demo.py
+done
+echo "wrote docs/luma.png and docs/luma-terminal.png"

@@ -4,7 +4,7 @@ import os
 import pcd8544
 
 
-def draw_status(lcd, load, temp):
+def draw_status(lcd: pcd8544.Display, load: int, temp: float) -> None:
     """load: the kernel's 1-minute load figure (16 fraction bits); temp: degrees Celsius."""
     lcd.clear()
     lcd.text(0, 1, "Hello Vintrel!")
@@ -13,7 +13,7 @@ def draw_status(lcd, load, temp):
     lcd.text(0, 30, f"CPUTemp:{temp:.2f}")
 
 
-def temperature():
+def temperature() -> float:
     try:
         with open("/sys/class/thermal/thermal_zone0/temp") as f:
             return int(f.read()) / 1000

@@ -129,11 +129,16 @@ uint8_t font_code(const py::object &c) {
 // When that happens, Python's atexit functions run and its streams are
 // flushed first, as at a normal end of the script; finally blocks and
 // context managers still open do not run.
+// The atexit functions may draw and show once more (a luma.core device
+// clears the panel at exit): that reaches the glass but ends no frame, so
+// the emulator does not end the process a second time from inside exit().
 bool ending_frame = false;
+bool exiting_from_frame = false;
 
 void finish_python_on_exit() {
   if (!ending_frame || !Py_IsInitialized()) return;
   ending_frame = false;
+  exiting_from_frame = true;
   py::gil_scoped_acquire gil;
   PyErr_Clear();
   try {
@@ -152,6 +157,7 @@ void finish_python_on_exit() {
 }
 
 void end_frame() {
+  if (exiting_from_frame) return;
   ending_frame = true;
   pcd8544_emu_frame();
   ending_frame = false;

@@ -29,8 +29,12 @@ def test_installed_where_python_looks_and_imported_from_there(tmp_path, prefix, 
                    env={**os.environ, "DESTDIR": str(stage)}, check=True, capture_output=True)
     files = sorted(str(p.relative_to(stage)) for p in stage.rglob("*") if p.is_file())
     package = folder.lstrip("/") + "/pcd8544/"
-    assert len(files) == 2 and files[0].startswith(package + "__init__.py")
-    assert files[1].startswith(package + "_pcd8544.cpython-")
+    assert all(f.startswith(package) for f in files), files
+    names = [f[len(package):] for f in files]
+    modules = [n for n in names if n.startswith("_pcd8544.cpython-")]
+    assert len(modules) == 1
+    assert sorted(set(names) - set(modules)) == [
+        "__init__.py", "__init__.pyi", "_pcd8544.pyi", "luma.py", "py.typed"]
     if sys.prefix == "/usr":  # Debian's interpreter
         assert folder in site.getsitepackages()
 

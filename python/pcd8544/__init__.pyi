@@ -1,0 +1,216 @@
+"""pcd8544: the pcd8544_rpi driver for 84 x 48 PCD8544 (Nokia 5110) LCD panels.
+
+Drawing goes into the frame buffer; show() sends it to the panel. Numbers
+are taken modulo 256 as the driver's 8-bit arguments are in C. Colour 1
+(BLACK) is a dark pixel, 0 (WHITE) a light one. One panel per process:
+every Display is a handle on the same driver state.
+"""
+from typing import Final, Iterable, Protocol
+
+from _typeshed import ReadableBuffer
+from typing_extensions import Self
+
+__all__ = ["Display", "EmulatedPanel", "emulator", "delay", "BACKEND", "EMULATED",
+           "WIDTH", "HEIGHT", "BLACK", "WHITE", "LOGO", "DISPLAY_BLANK", "DISPLAY_NORMAL",
+           "DISPLAY_ALLON", "DISPLAY_INVERSE"]
+
+WIDTH: Final[int]
+"""84: the panel's width in pixels."""
+HEIGHT: Final[int]
+"""48: the panel's height in pixels."""
+BACKEND: Final[str]
+"""The GPIO backend linked in: "emulated", "gpiod" or "wiringpi"."""
+EMULATED: Final[bool]
+"""Whether the emulated panel's own calls (pcd8544.emulator) are there."""
+BLACK: Final = 1
+"""The colour of a dark pixel."""
+WHITE: Final = 0
+"""The colour of a light pixel."""
+LOGO: Final[bytes]
+"""The built-in logo as a frame buffer's 504 bytes."""
+DEFAULT_PINS: Final[tuple[int, int, int, int, int]]
+"""SCLK, DIN, DC, CE and RST in wiringPi numbers: BCM GPIO 17, 18, 27, 22, 23."""
+DISPLAY_BLANK: Final[int]
+"""Display mode: all pixels light, the frame untouched."""
+DISPLAY_NORMAL: Final[int]
+"""Display mode: the frame as drawn (the mode init() sets)."""
+DISPLAY_ALLON: Final[int]
+"""Display mode: all pixels dark, the frame untouched."""
+DISPLAY_INVERSE: Final[int]
+"""Display mode: the frame with dark and light swapped."""
+
+class _Image(Protocol):
+    """What draw_image() takes: a Pillow image (PIL.Image.Image)."""
+
+    @property
+    def size(self) -> tuple[int, int]: ...
+    @property
+    def mode(self) -> str: ...
+    def convert(self, mode: str) -> "_Image": ...
+    def tobytes(self) -> bytes: ...
+
+def delay(ms: float) -> None:
+    """Waits ms milliseconds, the pause between two frames.
+
+    On the emulated panel with PCD8544_EMU_NO_SLEEP=1 it returns at once, as
+    the C programs' delay() does. It ends no frame: show() does.
+    """
+
+class Display:
+    """The panel: set-up, drawing into the frame buffer, and sending it.
+
+    Nothing reaches the glass until show() (or logo()). Drawing methods take
+    color=1 (dark) unless given 0 (light).
+    """
+
+    def init(self, pins: Iterable[int] = ..., contrast: int = 45,
+             backlight_pin: int | None = None, backlight_active_low: bool = False) -> Self:
+        """Sets up GPIO and the panel: wiringPiSetup(), then LCDInit().
+
+        pins: SCLK, DIN, DC, CE (chip select) and RST, in the GPIO library's
+        numbering (wiringPi's on the Pi's header); ValueError unless five.
+        contrast: the controller's Vop, 0-127. backlight_pin: an optional
+        sixth pin for the backlight, switched with backlight();
+        backlight_active_low for a board whose backlight lights when that
+        pin is low. Raises RuntimeError with the backend's message when GPIO
+        cannot be set up. The frame buffer is neither cleared nor sent.
+        Returns the Display.
+        """
+    @staticmethod
+    def show() -> None:
+        """Sends the whole frame buffer to the panel. On the emulated panel
+        this ends a frame (live view, PNG, sheet, exit-after count)."""
+    @staticmethod
+    def clear() -> None:
+        """Clears the frame buffer (all light) and homes the text cursor. Sends nothing."""
+    @staticmethod
+    def contrast(value: int) -> None:
+        """Sets the controller's contrast (Vop), 0-127; more is taken as 127. Takes effect at once."""
+    @staticmethod
+    def pixel(x: int, y: int, color: int = 1) -> None:
+        """Sets (color 1) or clears (color 0) one pixel; off the panel: nothing."""
+    @staticmethod
+    def get_pixel(x: int, y: int) -> int:
+        """The frame buffer's pixel: 1 dark, 0 light (and 0 off the panel)."""
+    @staticmethod
+    def line(x0: int, y0: int, x1: int, y1: int, color: int = 1) -> None:
+        """Draws the line from (x0, y0) to (x1, y1), both ends included."""
+    @staticmethod
+    def rect(x: int, y: int, w: int, h: int, color: int = 1) -> None:
+        """Draws the outline of the w x h rectangle whose top-left pixel is (x, y)."""
+    @staticmethod
+    def fill_rect(x: int, y: int, w: int, h: int, color: int = 1) -> None:
+        """Fills the w x h rectangle whose top-left pixel is (x, y)."""
+    @staticmethod
+    def circle(x0: int, y0: int, r: int, color: int = 1) -> None:
+        """Draws the outline of the circle of radius r around (x0, y0)."""
+    @staticmethod
+    def fill_circle(x0: int, y0: int, r: int, color: int = 1) -> None:
+        """Draws the disc of radius r around (x0, y0)."""
+    @staticmethod
+    def text(x: int, y: int, text: str | bytes) -> None:
+        """Draws text with its first cell's top-left pixel at (x, y): 6 x 8
+        cells, wrapping at the right edge, '\\n' starting a new line. A str is
+        drawn in code page 437's characters ('?' for any other); bytes are
+        the font's codes as they stand. ValueError for a NUL."""
+    @staticmethod
+    def write(text: str | bytes) -> None:
+        """Draws text at the text cursor and moves it on."""
+    @staticmethod
+    def char(x: int, y: int, c: int | str | bytes) -> None:
+        """Draws one 6 x 8 cell at (x, y): a one-character str or a font code.
+        A cell past column 78 or below row 47 is not drawn."""
+    @staticmethod
+    def cursor(x: int, y: int) -> None:
+        """Places the text cursor for write()."""
+    @staticmethod
+    def bitmap(x: int, y: int, data: ReadableBuffer, w: int, h: int, color: int = 1) -> None:
+        """Draws a w x h bitmap with its top-left pixel at (x, y): banded
+        bytes like the frame buffer's, w * ceil(h / 8) of them (img2bitmap
+        writes such tables). Set bits are drawn in color, clear bits leave
+        the frame buffer as it is. ValueError for too short a buffer."""
+    @staticmethod
+    def logo() -> None:
+        """Replaces the frame buffer with the built-in logo and sends it; a
+        frame, as show() is."""
+    @staticmethod
+    def display_mode(mode: int) -> None:
+        """Sets the controller's display mode: DISPLAY_BLANK, DISPLAY_NORMAL,
+        DISPLAY_ALLON or DISPLAY_INVERSE. Takes effect at once; the frame
+        buffer is not touched."""
+    @staticmethod
+    def power_down() -> None:
+        """Puts the controller in power-down (the glass goes blank)."""
+    @staticmethod
+    def power_up() -> None:
+        """Wakes the controller, back in the display mode and contrast in force."""
+    @staticmethod
+    def text_color(color: int) -> None:
+        """Text colour: 1 dark ink on light cells (as init() sets), 0 light ink on dark cells."""
+    @staticmethod
+    def text_size(size: int) -> None:
+        """Text size, 1-4 (0 is taken as 1, more as 4): each pixel of a cell
+        drawn as a size x size block."""
+    @staticmethod
+    def upside_down(on: bool) -> None:
+        """Turns the picture by 180 degrees as frames are sent."""
+    @staticmethod
+    def backlight_pin(pin: int) -> None:
+        """Names the pin that drives the backlight and makes it an output."""
+    @staticmethod
+    def backlight(on: bool) -> None:
+        """Switches the backlight (nothing without a backlight pin)."""
+    @staticmethod
+    def backlight_active_low(on: bool) -> None:
+        """For boards whose backlight lights when its pin is low."""
+    @property
+    def buffer(self) -> memoryview:
+        """The frame buffer: a writable memoryview of its 504 bytes, no copy.
+
+        6 banks of 84 column bytes; pixel (x, y) is bit y % 8 of byte
+        x + (y // 8) * 84, a set bit dark.
+        """
+    def draw_image(self, image: _Image) -> None:
+        """Replaces the frame buffer with a Pillow image of 84 x 48 pixels
+        (ValueError for another size). Black pixels are dark; an image in
+        another mode than "1" is converted with convert("1"), which dithers."""
+    def show_image(self, image: _Image) -> None:
+        """Draws a Pillow image of the panel's size (draw_image()) and sends it."""
+
+class EmulatedPanel:
+    """What the emulated panel shows and recorded, for a script's own checks.
+
+    The glass is what the panel shows after the last transfer, in its display
+    mode and power state: not the frame buffer. Only where EMULATED is true.
+    """
+
+    @staticmethod
+    def frame() -> None:
+        """Ends a frame now, as a show() does."""
+    @staticmethod
+    def frame_count() -> int:
+        """Frames ended so far."""
+    @staticmethod
+    def pixel(x: int, y: int) -> int:
+        """The glass now: 1 dark, 0 light, -1 off the panel."""
+    @staticmethod
+    def ascii() -> str:
+        """The glass as 48 lines of 84 characters, '#' dark and '.' light, each ended by '\\n'."""
+    @staticmethod
+    def write_png(path: str, scale: int = 4) -> None:
+        """Writes the glass as a PNG in the panel's colours, scale (1-64)
+        image pixels per panel pixel. RuntimeError when it cannot."""
+    @staticmethod
+    def fault_count() -> int:
+        """Protocol faults recorded since the start (or the last clear_faults())."""
+    @staticmethod
+    def faults() -> list[str]:
+        """The recorded protocol faults, one line each."""
+    @staticmethod
+    def clear_faults() -> None:
+        """Forgets the recorded faults."""
+    def image(self) -> _Image:
+        """The glass as a Pillow image (PIL.Image.Image), mode "1", 84 x 48: black where dark."""
+
+emulator: EmulatedPanel | None
+"""The emulated panel, or None with a real GPIO backend."""

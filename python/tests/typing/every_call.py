@@ -1,0 +1,86 @@
+"""Every call of the package, as a typed program would make it: checked
+with mypy --strict against the stubs. The lines marked type: ignore are
+wrong on purpose; with warn_unused_ignores (part of --strict) each must
+still be an error, so the stubs cannot have gone loose (Any)."""
+import numpy
+
+import pcd8544
+from pcd8544 import _pcd8544
+
+lcd: pcd8544.Display = pcd8544.Display().init(pins=(0, 1, 2, 3, 4), contrast=45,
+                                              backlight_pin=5, backlight_active_low=True)
+lcd = lcd.init()
+lcd.clear()
+lcd.contrast(50)
+lcd.pixel(1, 2)
+lcd.pixel(1, 2, pcd8544.WHITE)
+dark: int = lcd.get_pixel(1, 2)
+lcd.line(0, 0, 83, 47, color=pcd8544.BLACK)
+lcd.rect(1, 1, 10, 10)
+lcd.fill_rect(2, 2, 5, 5, 0)
+lcd.circle(40, 24, 10)
+lcd.fill_circle(40, 24, 5, color=1)
+lcd.text(0, 0, "Hello")
+lcd.text(0, 8, b"\x01\x02")
+lcd.write("more")
+lcd.write(b"x")
+lcd.char(0, 40, "A")
+lcd.char(6, 40, 65)
+lcd.cursor(0, 16)
+lcd.bitmap(0, 0, pcd8544.LOGO, 84, 48)
+lcd.bitmap(0, 0, bytearray(8), 8, 8, color=0)
+lcd.display_mode(pcd8544.DISPLAY_INVERSE)
+lcd.display_mode(pcd8544.DISPLAY_NORMAL)
+lcd.display_mode(pcd8544.DISPLAY_BLANK)
+lcd.display_mode(pcd8544.DISPLAY_ALLON)
+lcd.power_down()
+lcd.power_up()
+lcd.text_color(0)
+lcd.text_size(2)
+lcd.upside_down(True)
+lcd.backlight_pin(6)
+lcd.backlight(False)
+lcd.backlight_active_low(False)
+frame: memoryview = lcd.buffer
+banks = numpy.frombuffer(lcd.buffer, numpy.uint8).reshape(6, 84)
+lcd.show()
+lcd.logo()
+pcd8544.delay(10)
+pcd8544.delay(0.5)
+size: tuple[int, int] = (pcd8544.WIDTH, pcd8544.HEIGHT)
+backend: str = pcd8544.BACKEND
+emulated: bool = pcd8544.EMULATED
+logo: bytes = pcd8544.LOGO
+pins: tuple[int, int, int, int, int] = pcd8544.DEFAULT_PINS
+
+if pcd8544.emulator is not None:
+    panel: pcd8544.EmulatedPanel = pcd8544.emulator
+    panel.frame()
+    count: int = panel.frame_count() + panel.fault_count()
+    glass: int = panel.pixel(0, 0)
+    art: str = panel.ascii()
+    panel.write_png("glass.png")
+    panel.write_png("glass.png", scale=2)
+    faults: list[str] = panel.faults()
+    panel.clear_faults()
+    picture = panel.image()
+    lcd.draw_image(picture)
+    lcd.show_image(picture)
+
+# The extension module itself, beneath the package.
+_pcd8544.setup_gpio()
+_pcd8544.init(0, 1, 2, 3, 4, 45)
+_pcd8544.load_image_rows(bytes(11 * 48))
+rows: memoryview = _pcd8544.buffer()
+banks_count: int = _pcd8544.BANKS
+frames: int = _pcd8544.emulator.frame_count()
+
+# Wrong on purpose: each an error the stubs must report.
+lcd.text(0, 0, 42)  # type: ignore[arg-type]
+lcd.pixel("1", 2)  # type: ignore[arg-type]
+lcd.circle(1, 2)  # type: ignore[call-arg]
+lcd.upside_down()  # type: ignore[call-arg]
+lcd.bitmap(0, 0, [1, 2], 8, 8)  # type: ignore[arg-type]
+not_a_str: str = lcd.get_pixel(0, 0)  # type: ignore[assignment]
+lcd.no_such_call()  # type: ignore[attr-defined]
+pcd8544.Display().init(contrast="high")  # type: ignore[arg-type]
