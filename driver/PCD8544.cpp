@@ -992,6 +992,15 @@ pcd8544_pins pcd8544_probe_get_pins(void) { return {_sclk, _din, _dc, _cs, _rst}
 
 void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x, y, color); }
 
+size_t pcd8544_probe_decode_utf8(const char *s, uint32_t *out, size_t capacity) {
+  size_t n = 0;
+  for_each_code_point(s, [&](uint32_t cp) {
+    if (n < capacity) out[n] = cp;
+    n++;
+  });
+  return n;
+}
+
 void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);
   cursor_x = cursor_y = textsize = textcolor = 0;

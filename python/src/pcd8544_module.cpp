@@ -107,6 +107,35 @@ std::string font_codes(const py::object &text) {
   return codes;
 }
 
+// Text for the UTF-8 calls: a str as UTF-8, bytes as they stand (malformed
+// UTF-8 in them draws replacement glyphs). A NUL is refused, as above.
+std::string utf8_text(const py::object &text) {
+  std::string bytes;
+  if (py::isinstance<py::str>(text)) {
+    bytes = py::bytes(text.attr("encode")("utf-8"));
+  } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
+    bytes = py::bytes(text);
+  } else {
+    throw py::type_error("text must be str or bytes, not " +
+                         std::string(py::str(py::type::of(text).attr("__name__"))));
+  }
+  if (bytes.find('\0') != std::string::npos) {
+    throw py::value_error("text holds a NUL, which would end it there");
+  }
+  return bytes;
+}
+
+// The shipped fonts by name; None is the built-in 6 x 8 font.
+const pcd8544_font *font_named(const py::object &name) {
+  if (name.is_none()) return nullptr;
+  const std::string wanted = py::str(name);
+  for (const pcd8544_font *f : {&pcd8544_font_small, &pcd8544_font_text, &pcd8544_font_digits})
+    if (wanted == f->name) return f;
+  throw py::value_error("no font \"" + wanted +
+                        "\": the fonts are None (built in), \"small\", "
+                        "\"text\" and \"digits\"");
+}
+
 uint8_t font_code(const py::object &c) {
   if (py::isinstance<py::int_>(c)) return u8(c.cast<long>());
   const std::string codes = font_codes(c);
@@ -261,6 +290,39 @@ PYBIND11_MODULE(_pcd8544, m) {
   m.def(
       "cursor", [](long x, long y) { LCDsetCursor(u8(x), u8(y)); }, "x"_a, "y"_a,
       "Places the text cursor for write().");
+
+  // ---- Fonts and UTF-8 text ------------------------------------------------
+  m.attr("FONTS") = py::make_tuple("small", "text", "digits");
+  m.def(
+      "set_font", [](const py::object &name) { LCDsetFont(font_named(name)); },
+      "name"_a = py::none(),
+      "Chooses the font of the text calls (LCDsetFont()): one of FONTS (\"small\" 4 x 6, "
+      "\"text\" proportional 11 rows a line, \"digits\" 12 x 24), or None for the built-in "
+      "6 x 8 font. With a font, char() and text() take codes as Latin-1 code points; "
+      "text_utf8() takes any text.");
+  m.def(
+      "text_utf8",
+      [](long x, long y, const py::object &text) {
+        LCDdrawstringUTF8(u8(x), u8(y), utf8_text(text).c_str());
+      },
+      "x"_a, "y"_a, "text"_a,
+      "Draws text as UTF-8 at (x, y) in the font in use (LCDdrawstringUTF8()). With the "
+      "built-in font characters show as their code page 437 glyphs; a character the font "
+      "lacks, and malformed UTF-8 in bytes, draw one replacement glyph each.");
+  m.def(
+      "utf8_mode", [](bool on) { LCDsetUTF8(on ? 1 : 0); }, "on"_a,
+      "UTF-8 mode for write() (LCDsetUTF8()): its bytes are decoded as UTF-8, a sequence "
+      "gathered across calls. Give write() bytes (a str is still encoded as code page 437).");
+  m.def(
+      "text_width", [](const py::object &text) { return LCDtextWidth(utf8_text(text).c_str()); },
+      "text"_a,
+      "The width in columns of the text's widest line in the font and size in use "
+      "(LCDtextWidth()): the sum of its cells' advances.");
+  m.def(
+      "text_height", [](const py::object &text) { return LCDtextHeight(utf8_text(text).c_str()); },
+      "text"_a,
+      "The text's height in rows (LCDtextHeight()): its lines (one more than its newlines) "
+      "times the line height, in the font and size in use.");
 
   // ---- Shapes ------------------------------------------------------------
   m.def(
