@@ -276,13 +276,14 @@ typedef struct pcd8544_font {
 /*
  * The fonts shipped with the driver (origin and licence in docs/fonts.md):
  *   pcd8544_font_small   4 x 6 cells (misc-fixed 4x6, public domain): 21
- *                        characters by 8 lines; ASCII, Latin-1, degree sign,
- *                        arrows and a few more
- *   pcd8544_font_text    a proportional face, 10 rows a line, capitals 8
+ *                        characters by 8 lines; ASCII, Latin-1, quotes,
+ *                        dashes, the euro sign, box pieces, shades, U+FFFD
+ *   pcd8544_font_text    a proportional face, 11 rows a line, capitals 8
  *                        high (Adobe Helvetica 8 point at 75 dpi): ASCII,
- *                        Latin-1
+ *                        Latin-1, quotes, dashes, the euro sign
  *   pcd8544_font_digits  12 x 24 cells (Spleen 12x24, BSD-2-Clause): digits,
- *                        space, ':', '.', '-', '+', '%', '/', degree sign, C, F
+ *                        space, ':', '.', '-', '+', '%', '/', '?', degree
+ *                        sign, C, F
  */
 extern const pcd8544_font pcd8544_font_small;
 extern const pcd8544_font pcd8544_font_text;
