@@ -252,6 +252,31 @@ TEST_F(FontsTest, CellWritesGoColumnByColumnTopToBottom) {
   }
 }
 
+// A cell that would cross the right edge, or that starts below the panel,
+// is not drawn at all; one that crosses the bottom edge loses the rows below.
+TEST_F(FontsTest, FontCellsAtTheEdges) {
+  struct Case {
+    int x, y;
+    size_t writes;  // pixels handed to the pixel writer
+  };
+  const Case cases[] = {
+      {80, 0, 24}, {81, 0, 0},  {200, 0, 0}, {252, 0, 0},  // 252 + 4 would wrap to 0
+      {0, 42, 24}, {0, 43, 20}, {0, 47, 4},  {0, 48, 0},  {0, 250, 0},
+  };
+  for (const Case &c : cases) {
+    restart(&pcd8544_font_small);
+    PixelWrites writes;
+    ExtentReports extents;
+    LCDdrawchar(static_cast<uint8_t>(c.x), static_cast<uint8_t>(c.y), 'x');
+    EXPECT_EQ(writes.writes().size(), c.writes) << c.x << ", " << c.y;
+    EXPECT_EQ(extents.reports().size(), c.writes ? 1u : 0u) << c.x << ", " << c.y;
+    for (const auto &w : writes.writes()) EXPECT_LT(w.y, 48) << c.x << ", " << c.y;
+  }
+  restart(&pcd8544_font_small);
+  LCDdrawstringUTF8(0, 45, "\u2593");  // the dark shade, 3 of its 6 rows on the panel
+  EXPECT_EQ(buffer_picture(0, 44, 5, 4), picture({".....", "#.##.", "###..", "#.##."}));
+}
+
 TEST_F(FontsTest, TextColourZeroDrawsLightInkOnADarkCell) {
   fill_buffer(0x00);
   LCDsetFont(&pcd8544_font_small);
