@@ -421,12 +421,13 @@ void LCDclear(void) {
 // only a program that never called LCDInit() has, draws 6 x 8 cells.
 static uint8_t cell_scale(void) { return textsize > 1 ? textsize : 1; }
 
-// The cell is written column by column, top to bottom, each pixel of the
-// 6 x 8 cell as a scale x scale block; at scale 1 that is the glyph's five
-// columns, then the background column.
+// With a font set, its cells are drawn instead (see Fonts and UTF-8 text).
 static void draw_font_cell(uint8_t x, uint8_t y, const pcd8544_glyph &g);
 static const pcd8544_glyph &font_glyph(uint32_t cp);
 
+// The cell is written column by column, top to bottom, each pixel of the
+// 6 x 8 cell as a scale x scale block; at scale 1 that is the glyph's five
+// columns, then the background column.
 void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c) {
   if (current_font) {
     draw_font_cell(x, y, font_glyph(c));
@@ -457,17 +458,16 @@ void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c) {
                     static_cast<uint8_t>(y + CELL_HEIGHT * scale));
 }
 
-// The cursor is not held to the panel: it wraps in 8 bits, and a character
-// met while it is off the panel is dropped by LCDdrawchar() but still moves
-// it on. Only the line wrap and the return to row 0 bring it back.
+// LCDwrite() by mode: UTF-8 decoded, a font's code point, or the built-in
+// font's byte as it always was.
 static void write_builtin(uint8_t c);
 static void write_code_point(uint32_t cp);
-static uint8_t utf8_step(uint32_t out[2], uint8_t b);
+static uint8_t utf8_decode(utf8_decoder &d, uint32_t out[2], uint8_t b);
 
 void LCDwrite(uint8_t c) {
   if (utf8_mode) {
     uint32_t cps[2];
-    const uint8_t n = utf8_step(cps, c);
+    const uint8_t n = utf8_decode(write_decoder, cps, c);
     for (uint8_t i = 0; i < n; i++) write_code_point(cps[i]);
   } else if (current_font) {
     write_code_point(c);
@@ -476,6 +476,9 @@ void LCDwrite(uint8_t c) {
   }
 }
 
+// The cursor is not held to the panel: it wraps in 8 bits, and a character
+// met while it is off the panel is dropped by LCDdrawchar() but still moves
+// it on. Only the line wrap and the return to row 0 bring it back.
 static void write_builtin(uint8_t c) {
   if (c == '\n') {
     cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT * textsize);
@@ -609,8 +612,6 @@ static uint8_t utf8_decode(utf8_decoder &d, uint32_t out[2], uint8_t b) {
   }
   return n;
 }
-
-static uint8_t utf8_step(uint32_t out[2], uint8_t b) { return utf8_decode(write_decoder, out, b); }
 
 // Calls f for each code point of the 0-terminated UTF-8 string s; a sequence
 // the terminator cuts short counts as one replacement.
