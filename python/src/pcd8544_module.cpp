@@ -73,13 +73,23 @@ std::string setup_gpio_or_reason() {
   return text.empty() ? "wiringPiSetup() failed" : text;
 }
 
+// The text state set through this module: a font chosen with set_font()
+// takes Latin-1 code points byte for byte, and UTF-8 mode decodes UTF-8.
+bool font_in_use = false;
+bool utf8_in_use = false;
+
 // Text as the font's codes. bytes (and bytearray) are codes already; a str
 // is encoded as code page 437, with the font's shift from code 178 on and
-// '?' for what the font has no glyph for. A NUL would silently end the text
-// in the driver, so it is refused.
-std::string font_codes(const py::object &text) {
+// '?' for what the font has no glyph for; with a font set, as Latin-1 ('?'
+// for the rest); in UTF-8 mode, for the calls that go through LCDwrite(),
+// as UTF-8. A NUL would silently end the text in the driver, so it is
+// refused.
+std::string font_codes(const py::object &text, bool through_write = true) {
   std::string codes;
-  if (PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr())) {
+  const bool utf8 = through_write && utf8_in_use;
+  if (py::isinstance<py::str>(text) && (utf8 || font_in_use)) {
+    codes = py::bytes(text.attr("encode")(utf8 ? "utf-8" : "latin-1", "replace"));
+  } else if (PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr())) {
     // ASCII is the same in code page 437 and below the shifted codes.
     Py_ssize_t size = 0;
     const char *ascii = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
@@ -138,7 +148,7 @@ const pcd8544_font *font_named(const py::object &name) {
 
 uint8_t font_code(const py::object &c) {
   if (py::isinstance<py::int_>(c)) return u8(c.cast<long>());
-  const std::string codes = font_codes(c);
+  const std::string codes = font_codes(c, false);
   if (codes.size() != 1) throw py::value_error("one character expected");
   return static_cast<uint8_t>(codes[0]);
 }
@@ -294,12 +304,17 @@ PYBIND11_MODULE(_pcd8544, m) {
   // ---- Fonts and UTF-8 text ------------------------------------------------
   m.attr("FONTS") = py::make_tuple("small", "text", "digits");
   m.def(
-      "set_font", [](const py::object &name) { LCDsetFont(font_named(name)); },
+      "set_font",
+      [](const py::object &name) {
+        const pcd8544_font *font = font_named(name);
+        LCDsetFont(font);
+        font_in_use = font != nullptr;
+      },
       "name"_a = py::none(),
       "Chooses the font of the text calls (LCDsetFont()): one of FONTS (\"small\" 4 x 6, "
       "\"text\" proportional 11 rows a line, \"digits\" 12 x 24), or None for the built-in "
-      "6 x 8 font. With a font, char() and text() take codes as Latin-1 code points; "
-      "text_utf8() takes any text.");
+      "6 x 8 font. With a font, char(), text() and write() take a str as Latin-1 ('?' for "
+      "other characters) and bytes as Latin-1 code points; text_utf8() takes any text.");
   m.def(
       "text_utf8",
       [](long x, long y, const py::object &text) {
@@ -310,9 +325,14 @@ PYBIND11_MODULE(_pcd8544, m) {
       "built-in font characters show as their code page 437 glyphs; a character the font "
       "lacks, and malformed UTF-8 in bytes, draw one replacement glyph each.");
   m.def(
-      "utf8_mode", [](bool on) { LCDsetUTF8(on ? 1 : 0); }, "on"_a,
-      "UTF-8 mode for write() (LCDsetUTF8()): its bytes are decoded as UTF-8, a sequence "
-      "gathered across calls. Give write() bytes (a str is still encoded as code page 437).");
+      "utf8_mode",
+      [](bool on) {
+        LCDsetUTF8(on ? 1 : 0);
+        utf8_in_use = on;
+      },
+      "on"_a,
+      "UTF-8 mode for write() and text() (LCDsetUTF8()): their bytes are decoded as UTF-8, a "
+      "sequence gathered across calls; a str goes as UTF-8.");
   m.def(
       "text_width", [](const py::object &text) { return LCDtextWidth(utf8_text(text).c_str()); },
       "text"_a,

@@ -99,3 +99,34 @@ def test_measured_width_centres_a_title(lcd_font):
 def test_refusals(lcd_font, call):
     with pytest.raises((ValueError, TypeError)):
         call(lcd_font)
+
+
+def test_text_takes_a_str_as_latin_1_with_a_font(lcd_font):
+    lcd_font.set_font("text")
+    lcd_font.text(0, 0, "Zürich")
+    as_text = bytes(lcd_font.buffer)
+    lcd_font.clear()
+    lcd_font.text_utf8(0, 0, "Zürich")
+    assert bytes(lcd_font.buffer) == as_text
+    lcd_font.clear()
+    lcd_font.char(0, 0, "\u00b0")
+    assert bytes(lcd_font.buffer) != bytes(84 * 6)
+
+
+def test_text_takes_a_str_as_utf8_in_utf8_mode(lcd_font):
+    lcd_font.utf8_mode(True)
+    lcd_font.text(0, 0, "\u2588")  # the full block: one code page 437 cell
+    as_text = bytes(lcd_font.buffer)
+    lcd_font.clear()
+    lcd_font.utf8_mode(False)
+    lcd_font.text_utf8(0, 0, "\u2588")
+    assert bytes(lcd_font.buffer) == as_text
+
+
+def test_char_is_one_cell_whatever_the_mode(lcd_font):
+    lcd_font.char(0, 0, "\u00e9")
+    drawn = bytes(lcd_font.buffer)
+    lcd_font.clear()
+    lcd_font.utf8_mode(True)
+    lcd_font.char(0, 0, "\u00e9")
+    assert bytes(lcd_font.buffer) == drawn
