@@ -644,7 +644,9 @@ static const pcd8544_glyph &font_glyph(uint32_t cp) {
       break;
     }
   }
-  return f.glyphs[f.replacement];
+  // A font made by hand may name no glyph as its replacement: then nothing.
+  static const pcd8544_glyph none = {0, 0, 0, 0, 0, 0};
+  return f.replacement < f.glyph_count ? f.glyphs[f.replacement] : none;
 }
 
 static bool glyph_ink(const pcd8544_glyph &g, uint8_t column, uint8_t row) {

@@ -267,7 +267,8 @@ typedef struct pcd8544_font {
   const pcd8544_font_range *ranges; /* ascending, not overlapping */
   uint16_t glyph_count;
   uint16_t range_count;
-  uint16_t replacement; /* glyph drawn for a missing code point or bad UTF-8 */
+  uint16_t replacement; /* glyph for a missing code point or bad UTF-8 (none
+                           is drawn if this is not below glyph_count) */
   uint8_t ascent;       /* rows from the cell's top to the baseline */
   uint8_t descent;      /* rows below the baseline */
   uint8_t line_height;  /* ascent + descent: the cell's height, a newline's step */
