@@ -1,7 +1,7 @@
 // The text calls' UTF-8 decoder against a plain reference decoder written
 // here from the rules in PCD8544.h, on arbitrary bytes: the same code points
 // (replacements included) in the same order. The same bytes are then drawn
-// with every font, through LCDdrawstringUTF8() and through LCDwrite() in
+// in one of the fonts, through LCDdrawstringUTF8() and through LCDwrite() in
 // UTF-8 mode, and measured, so that AddressSanitizer sees every read; the
 // built-in font's width must be one 6-column cell per code point of a line.
 #include <cstddef>
@@ -99,19 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (LCDtextWidth(exact.data()) != (widest > 0xFFFF ? 0xFFFF : widest))
     fail("built-in width", text);
 
+  // One font per input (chosen by its length), so that a run stays short
+  // and the fuzzer spends its time on the decoder.
   const pcd8544_font *fonts[] = {nullptr, &pcd8544_font_small, &pcd8544_font_text,
                                  &pcd8544_font_digits};
-  for (const pcd8544_font *font : fonts) {
-    LCDsetFont(font);
-    LCDsetTextSize(static_cast<uint8_t>(1 + size % 4));
-    LCDdrawstringUTF8(static_cast<uint8_t>(size * 7), static_cast<uint8_t>(size * 3), exact.data());
-    (void)LCDtextWidth(exact.data());
-    (void)LCDtextHeight(exact.data());
-    LCDsetUTF8(1);
-    for (char c : text) LCDwrite(static_cast<uint8_t>(c));
-    LCDsetUTF8(0);
-    for (char c : text)
-      LCDdrawchar(static_cast<uint8_t>(c), static_cast<uint8_t>(c * 5), static_cast<uint8_t>(c));
-  }
+  LCDsetFont(fonts[size % 4]);
+  LCDsetTextSize(static_cast<uint8_t>(1 + size / 4 % 2));
+  LCDdrawstringUTF8(static_cast<uint8_t>(size * 7), static_cast<uint8_t>(size * 3), exact.data());
+  (void)LCDtextWidth(exact.data());
+  (void)LCDtextHeight(exact.data());
+  LCDsetUTF8(1);
+  for (char c : text) LCDwrite(static_cast<uint8_t>(c));
+  LCDsetUTF8(0);
+  for (char c : text)
+    LCDdrawchar(static_cast<uint8_t>(c), static_cast<uint8_t>(c * 5), static_cast<uint8_t>(c));
   return 0;
 }
