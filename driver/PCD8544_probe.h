@@ -8,6 +8,7 @@
 #ifndef PCD8544_PROBE_H
 #define PCD8544_PROBE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -37,6 +38,11 @@ struct pcd8544_pins pcd8544_probe_get_pins(void);
 
 /* The private pixel writer, for tests of its own rules. */
 void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color);
+
+/* The code points the text calls decode from the 0-terminated UTF-8 string
+ * s (replacements for malformed input included): the first capacity of them
+ * go to out; returns how many there are. */
+size_t pcd8544_probe_decode_utf8(const char *s, uint32_t *out, size_t capacity);
 
 /* Back to the state at program start: buffer, text state and pins all zero,
  * hooks unset, counter zero, the bit-banged link in force, the panel's

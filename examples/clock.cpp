@@ -1,5 +1,6 @@
-// clock - a clock in large digits: hours and minutes three times the font's
-// size, the seconds twice, and a bar that fills as the minute goes by.
+// clock - a clock in large digits: hours and minutes in the 12 x 24 digit
+// font, centred, the seconds in the proportional text font below them beside
+// a bar that fills as the minute goes by.
 //
 //   clock [HH:MM:SS [SECONDS]]
 //
@@ -19,32 +20,24 @@ namespace {
 constexpr uint8_t kSclk = 0, kDin = 1, kDc = 2, kCs = 3, kRst = 4;
 constexpr uint8_t kContrast = 45;
 
-// Size 3 cells are 18 columns wide, and five of them do not fit 84. A digit's
-// ink is only 15 wide, so the digits stand 17 apart (each opaque cell covers
-// the background column of the one before) with a colon of two squares.
-constexpr uint8_t kBigTop = 2;
-constexpr uint8_t kDigitX[4] = {0, 17, 44, 61};
-
-void big_digit(uint8_t x, int digit) { LCDdrawchar(x, kBigTop, static_cast<uint8_t>('0' + digit)); }
+constexpr uint8_t kDigitsTop = 4;
+constexpr uint8_t kBarTop = 34;
 
 void draw(int hours, int minutes, int seconds) {
   LCDclear();
-  LCDsetTextSize(3);
-  big_digit(kDigitX[0], hours / 10);
-  big_digit(kDigitX[1], hours % 10);
-  big_digit(kDigitX[2], minutes / 10);
-  big_digit(kDigitX[3], minutes % 10);
-  LCDfillrect(37, kBigTop + 5, 3, 3, 1);
-  LCDfillrect(37, kBigTop + 14, 3, 3, 1);
+  // "12:30" in five 12-column cells, centred.
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", hours, minutes);
+  LCDsetFont(&pcd8544_font_digits);
+  LCDdrawstringUTF8(static_cast<uint8_t>((LCDWIDTH - LCDtextWidth(text)) / 2), kDigitsTop, text);
 
-  // Seconds at twice the size, right; the minute's progress, left.
-  LCDsetTextSize(2);
-  char text[12];
-  std::snprintf(text, sizeof text, "%02d", seconds);
-  LCDdrawstring(60, 31, text);
-  LCDsetTextSize(1);
-  LCDdrawrect(0, 34, 56, 10, 1);
-  LCDfillrect(2, 36, static_cast<uint8_t>(seconds * 52 / 59), 6, 1);
+  // The minute's progress, left; the seconds right-aligned in the text font.
+  std::snprintf(text, sizeof text, "%02d s", seconds);
+  LCDsetFont(&pcd8544_font_text);
+  LCDdrawstringUTF8(static_cast<uint8_t>(LCDWIDTH - LCDtextWidth(text)), kBarTop, text);
+  LCDsetFont(nullptr);
+  LCDdrawrect(0, kBarTop + 1, 60, 9, 1);
+  LCDfillrect(2, kBarTop + 3, static_cast<uint8_t>(seconds * 56 / 59), 5, 1);
   LCDdisplay();
 }
 

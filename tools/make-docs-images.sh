@@ -20,6 +20,13 @@ rm -f docs/font.png
 PCD8544_EMU_SHEET=docs/font.png:2 emulate "$build/examples/fontsheet"
 echo "wrote docs/font.png"
 
+# Each shipped font's glyphs, two screens to a row.
+for font in small text digits; do
+  rm -f "docs/font-$font.png"
+  PCD8544_EMU_SHEET="docs/font-$font.png:2" emulate "$build/examples/fontsheet" "$font"
+  echo "wrote docs/font-$font.png"
+done
+
 # The logo, and the demo's screens four to a row.
 PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_PNG=docs/logo.png emulate "$build/examples/logo"
 echo "wrote docs/logo.png"
@@ -50,12 +57,14 @@ echo "wrote docs/status.png"
 
 # The examples of the display calls: the clock counting over a full minute,
 # the menu screen by screen, the panel put to sleep and woken.
-cmake --build --preset "$preset" -j 8 --target example_clock example_menu example_sleep
-rm -f docs/clock.png docs/menu.png docs/sleep.png
+cmake --build --preset "$preset" -j 8 --target example_clock example_menu example_sleep \
+  example_weather
+rm -f docs/clock.png docs/menu.png docs/sleep.png docs/weather.png
 PCD8544_EMU_SHEET=docs/clock.png:4 emulate "$build/examples/clock" 12:29:57 4
 PCD8544_EMU_SHEET=docs/menu.png:4 emulate "$build/examples/menu"
 PCD8544_EMU_SHEET=docs/sleep.png:4 emulate "$build/examples/sleep"
-echo "wrote docs/clock.png, docs/menu.png and docs/sleep.png"
+PCD8544_EMU_SHEET=docs/weather.png:3 emulate "$build/examples/weather"
+echo "wrote docs/clock.png, docs/menu.png, docs/sleep.png and docs/weather.png"
 
 # img2bitmap on a 512 x 512 colour picture of our own: by the threshold and
 # dithered, side by side on the panel.

@@ -43,6 +43,9 @@ EMULATED = _c.EMULATED
 BLACK = 1
 WHITE = 0
 LOGO = _c.LOGO
+FONTS = _c.FONTS
+"""The shipped fonts' names, for Display.set_font(); None is the built-in font."""
+__all__.append("FONTS")
 DEFAULT_PINS = (0, 1, 2, 3, 4)
 """SCLK, DIN, DC, CE and RST in wiringPi numbers: BCM GPIO 17, 18, 27, 22, 23."""
 
@@ -138,6 +141,11 @@ class Display:
     cursor = _bind("cursor")
     bitmap = _bind("bitmap")
     logo = _bind("logo")
+    set_font = _bind("set_font")
+    text_utf8 = _bind("text_utf8")
+    utf8_mode = _bind("utf8_mode")
+    text_width = _bind("text_width")
+    text_height = _bind("text_height")
 
     if hasattr(_c, "display_mode"):
         display_mode = _bind("display_mode")

@@ -83,13 +83,23 @@ std::string setup_gpio_or_reason() {
   return run_or_reason([] { return wiringPiSetup(); }, "wiringPiSetup()");
 }
 
+// The text state set through this module: a font chosen with set_font()
+// takes Latin-1 code points byte for byte, and UTF-8 mode decodes UTF-8.
+bool font_in_use = false;
+bool utf8_in_use = false;
+
 // Text as the font's codes. bytes (and bytearray) are codes already; a str
 // is encoded as code page 437, with the font's shift from code 178 on and
-// '?' for what the font has no glyph for. A NUL would silently end the text
-// in the driver, so it is refused.
-std::string font_codes(const py::object &text) {
+// '?' for what the font has no glyph for; with a font set, as Latin-1 ('?'
+// for the rest); in UTF-8 mode, for the calls that go through LCDwrite(),
+// as UTF-8. A NUL would silently end the text in the driver, so it is
+// refused.
+std::string font_codes(const py::object &text, bool through_write = true) {
   std::string codes;
-  if (PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr())) {
+  const bool utf8 = through_write && utf8_in_use;
+  if (py::isinstance<py::str>(text) && (utf8 || font_in_use)) {
+    codes = py::bytes(text.attr("encode")(utf8 ? "utf-8" : "latin-1", "replace"));
+  } else if (PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr())) {
     // ASCII is the same in code page 437 and below the shifted codes.
     Py_ssize_t size = 0;
     const char *ascii = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
@@ -117,9 +127,38 @@ std::string font_codes(const py::object &text) {
   return codes;
 }
 
+// Text for the UTF-8 calls: a str as UTF-8, bytes as they stand (malformed
+// UTF-8 in them draws replacement glyphs). A NUL is refused, as above.
+std::string utf8_text(const py::object &text) {
+  std::string bytes;
+  if (py::isinstance<py::str>(text)) {
+    bytes = py::bytes(text.attr("encode")("utf-8"));
+  } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
+    bytes = py::bytes(text);
+  } else {
+    throw py::type_error("text must be str or bytes, not " +
+                         std::string(py::str(py::type::of(text).attr("__name__"))));
+  }
+  if (bytes.find('\0') != std::string::npos) {
+    throw py::value_error("text holds a NUL, which would end it there");
+  }
+  return bytes;
+}
+
+// The shipped fonts by name; None is the built-in 6 x 8 font.
+const pcd8544_font *font_named(const py::object &name) {
+  if (name.is_none()) return nullptr;
+  const std::string wanted = py::str(name);
+  for (const pcd8544_font *f : {&pcd8544_font_small, &pcd8544_font_text, &pcd8544_font_digits})
+    if (wanted == f->name) return f;
+  throw py::value_error("no font \"" + wanted +
+                        "\": the fonts are None (built in), \"small\", "
+                        "\"text\" and \"digits\"");
+}
+
 uint8_t font_code(const py::object &c) {
   if (py::isinstance<py::int_>(c)) return u8(c.cast<long>());
-  const std::string codes = font_codes(c);
+  const std::string codes = font_codes(c, false);
   if (codes.size() != 1) throw py::value_error("one character expected");
   return static_cast<uint8_t>(codes[0]);
 }
@@ -314,6 +353,49 @@ PYBIND11_MODULE(_pcd8544, m) {
   m.def(
       "cursor", [](long x, long y) { LCDsetCursor(u8(x), u8(y)); }, "x"_a, "y"_a,
       "Places the text cursor for write().");
+
+  // ---- Fonts and UTF-8 text ------------------------------------------------
+  m.attr("FONTS") = py::make_tuple("small", "text", "digits");
+  m.def(
+      "set_font",
+      [](const py::object &name) {
+        const pcd8544_font *font = font_named(name);
+        LCDsetFont(font);
+        font_in_use = font != nullptr;
+      },
+      "name"_a = py::none(),
+      "Chooses the font of the text calls (LCDsetFont()): one of FONTS (\"small\" 4 x 6, "
+      "\"text\" proportional 11 rows a line, \"digits\" 12 x 24), or None for the built-in "
+      "6 x 8 font. With a font, char(), text() and write() take a str as Latin-1 ('?' for "
+      "other characters) and bytes as Latin-1 code points; text_utf8() takes any text.");
+  m.def(
+      "text_utf8",
+      [](long x, long y, const py::object &text) {
+        LCDdrawstringUTF8(u8(x), u8(y), utf8_text(text).c_str());
+      },
+      "x"_a, "y"_a, "text"_a,
+      "Draws text as UTF-8 at (x, y) in the font in use (LCDdrawstringUTF8()). With the "
+      "built-in font characters show as their code page 437 glyphs; a character the font "
+      "lacks, and malformed UTF-8 in bytes, draw one replacement glyph each.");
+  m.def(
+      "utf8_mode",
+      [](bool on) {
+        LCDsetUTF8(on ? 1 : 0);
+        utf8_in_use = on;
+      },
+      "on"_a,
+      "UTF-8 mode for write() and text() (LCDsetUTF8()): their bytes are decoded as UTF-8, a "
+      "sequence gathered across calls; a str goes as UTF-8.");
+  m.def(
+      "text_width", [](const py::object &text) { return LCDtextWidth(utf8_text(text).c_str()); },
+      "text"_a,
+      "The width in columns of the text's widest line in the font and size in use "
+      "(LCDtextWidth()): the sum of its cells' advances.");
+  m.def(
+      "text_height", [](const py::object &text) { return LCDtextHeight(utf8_text(text).c_str()); },
+      "text"_a,
+      "The text's height in rows (LCDtextHeight()): its lines (one more than its newlines) "
+      "times the line height, in the font and size in use.");
 
   // ---- Shapes ------------------------------------------------------------
   m.def(
