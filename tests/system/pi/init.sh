@@ -7,9 +7,10 @@
 #   === NAME
 #   <gzip, then base64>
 #   === end
-# then "=== done", and powers off.
+# then "=== done", and powers off. /etc/pi-test.conf names the header's chip
+# (CHIP, its label) and the readings.
 export PATH=/bin:/sbin:/usr/bin:/usr/sbin
-export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu
+export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu:/lib/arm-linux-gnueabi:/usr/lib/arm-linux-gnueabi
 /bin/busybox --install -s /bin 2>/dev/null
 mount -t proc proc /proc
 mount -t sysfs sys /sys
@@ -38,17 +39,22 @@ note() { # NAME TEXT...
   echo "$*" >/tmp/note
   emit "$name" /tmp/note
 }
-watchdog_module=$(find /lib/modules -name 'bcm2835_wdt.ko*' | head -n 1)
-insmod "$watchdog_module" || echo "pi-test: no watchdog: poweroff will not end qemu"
+# The watchdog ends qemu at poweroff (the armel "rpi" kernel has it built in).
+watchdog_module=$(find /lib/modules -name 'bcm2835_wdt.ko*' 2>/dev/null | head -n 1)
+if [ -n "$watchdog_module" ]; then
+  insmod "$watchdog_module" || echo "pi-test: no watchdog: poweroff will not end qemu"
+fi
 
 gpiodetect >/tmp/gpiodetect.txt 2>&1
 emit gpiodetect /tmp/gpiodetect.txt
 uname -r >/tmp/uname
 emit kernel /tmp/uname
-header=$(awk '/\[pinctrl-bcm2835\]/ { print $1 }' /tmp/gpiodetect.txt)
+grep -m 1 -E '^(model name|Processor)' /proc/cpuinfo >/tmp/cpu
+emit cpu /tmp/cpu
+header=$(awk -v label="[$CHIP]" '$2 == label { print $1 }' /tmp/gpiodetect.txt)
 base=
 for chip in /sys/class/gpio/gpiochip*; do
-  [ "$(cat "$chip/label")" = pinctrl-bcm2835 ] && base=$(cat "$chip/base")
+  [ "$(cat "$chip/label")" = "$CHIP" ] && base=$(cat "$chip/base")
 done
 note base "$base"
 gpioset --version 2>&1 | head -n 1 >/tmp/tools
@@ -121,13 +127,13 @@ refused() { # NAME COMMAND... : exit status, stdout and stderr, with a time limi
 mount -t tmpfs nodev /dev
 refused no_chip $program
 # Only the board's other chip (the firmware's expander): no pinctrl driver.
-grep -v '\[pinctrl-bcm2835\]' /tmp/gpiodetect.txt | awk '{ print $1 }' >/tmp/others
+awk -v label="[$CHIP]" '$2 != label { print $1 }' /tmp/gpiodetect.txt >/tmp/others
 while read -r chip; do
   [ -n "$chip" ] || continue
   numbers=$(cat "/sys/bus/gpio/devices/$chip/dev")
   mknod "/dev/$chip" c "${numbers%%:*}" "${numbers##*:}"
 done </tmp/others
-refused other_chip_only $program
+[ -s /tmp/others ] && refused other_chip_only $program
 umount /dev
 
 # The chips not open to the user (root:root 0600, plain Debian's default).
@@ -169,4 +175,5 @@ kill $holder; wait $holder
 
 echo "=== done" >&3
 sync
-poweroff -f
+# (With -no-reboot a reset ends qemu; poweroff -f may leave it spinning.)
+reboot -f

@@ -49,8 +49,9 @@ int pin_of_line(int line) {
 Decoded decode(std::istream &in) {
   Decoded out;
   std::array<int, 60> function{};  // GPFSEL code of each line, 0 (input) at reset
-  // A level set on a line that is still an input: the next write to the
-  // block must make that line an output.
+  // A level set on a line that is not yet an output: the GPFSEL writes that
+  // follow must make it one (from an alternate function the kernel goes
+  // through input first) before the block's next GPSET or GPCLR write.
   struct Pending {
     tracefs::PinWrite write;
     size_t line_number;
@@ -63,7 +64,7 @@ Decoded decode(std::istream &in) {
     out.problems.push_back({Problem::kNotOutput, pending->line_number, pending->text, line});
     pending.reset();
   };
-  bool started = false;
+  bool started = false, held = false;
   std::string text;
   for (size_t number = 1; std::getline(in, text); number++) {
     if (!is_gpio_block_write(text)) continue;
@@ -86,13 +87,12 @@ Decoded decode(std::istream &in) {
         }
         function[static_cast<size_t>(line)] = code;
       }
-      if (pending) refuse_pending();
-      if (started) {
-        bool any_output = false;
-        for (long line : tracefs::kBcmLineOfPin)
-          any_output = any_output || function[static_cast<size_t>(line)] == kOutput;
-        out.released = !any_output;
-      }
+      bool any_output = false;
+      for (long line : tracefs::kBcmLineOfPin)
+        any_output = any_output || function[static_cast<size_t>(line)] == kOutput;
+      // Freed once the lines that were outputs are all inputs again.
+      out.released = held && !any_output;
+      held = held || (started && any_output);
     } else if (offset == kGpset0 || offset == kGpclr0) {
       if (pending) refuse_pending();
       const int level = offset == kGpset0 ? 1 : 0;

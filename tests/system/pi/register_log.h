@@ -19,8 +19,9 @@
 // kernel sets a freed line back to input), so what the board's other users
 // do afterwards is not counted. Inside that span a line may only be driven
 // while its GPFSEL field says output, but for the one GPSET/GPCLR write that
-// immediately precedes the switch to output (the kernel's direction_output
-// sets the level first).
+// precedes the switch to output (the kernel's direction_output sets the
+// level first, then GPFSEL, through input if the line had an alternate
+// function): nothing but GPFSEL writes may come between the two.
 #ifndef PCD8544_REGISTER_LOG_H
 #define PCD8544_REGISTER_LOG_H
 

@@ -57,6 +57,14 @@ TEST(RegisterLog, TheProgramsWritesBetweenRequestAndRelease) {
   EXPECT_EQ(decoded.block_writes, 14u);
 }
 
+TEST(RegisterLog, ALineTakenFromAnAlternateFunctionGoesThroughInput) {
+  constexpr unsigned long k18Alt0 = 4ul << 24;
+  const Decoded decoded = decode(reg(kFsel1, k18Alt0) + reg(kClr, 1ul << 18) + reg(kFsel1, 0) +
+                                 reg(kFsel1, k18Out) + reg(kSet, 1ul << 18));
+  EXPECT_EQ(decoded.writes, (std::vector<PinWrite>{{1, 0}, {1, 1}}));
+  EXPECT_TRUE(decoded.problems.empty());
+}
+
 TEST(RegisterLog, ThePi4sBlockReadsTheSame) {
   const Decoded decoded =
       decode(reg(kClr, 1ul << 27, "bcm2838_gpio") + reg(kFsel2, 1ul << 21, "bcm2838_gpio") +
