@@ -138,11 +138,18 @@ format-check:
 clean:
 	rm -rf build
 
-# make test-pi: the program, cross-built for arm64 with the gpiod backend, on
-# an emulated Raspberry Pi 3 (qemu, Debian's arm64 kernel), proved from the
-# kernel's trace of every line write; see docs/hardware.md. GPIOD=2 builds
-# and runs it against Debian 13's libgpiod 2 instead, GPIOD="1 2" both.
+# make test-pi: the program, cross-built with the gpiod backend, on emulated
+# Raspberry Pis (qemu, Debian's own kernels): BOARDS picks them from zero
+# (ARMv6, armel), 3b and 4b (arm64); each is proved from the kernel's trace of
+# every line write and from qemu's log of the GPIO block's registers; see
+# docs/hardware.md. GPIOD=2 builds and runs the arm64 boards against Debian
+# 13's libgpiod 2 instead, GPIOD="1 2" both (the Zero runs Debian 12's
+# libgpiod 1.6 once either way).
+BOARDS ?= zero 3b 4b
 GPIOD ?= 1
 .PHONY: test-pi
 test-pi: deps
-	@set -e; for v in $(GPIOD); do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh $$v; done
+	@set -e; for b in $(BOARDS); do \
+	  if [ $$b = zero ]; then modes=1; else modes="$(GPIOD)"; fi; \
+	  for v in $$modes; do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh --board $$b $$v; done; \
+	done

@@ -348,7 +348,7 @@ boot_start=$(date +%s)
   -initrd "$work/initramfs.cpio.gz" -append "$console loglevel=4 panic=-1 rdinit=/init" \
   -display none -monitor none -no-reboot \
   -serial "file:$run/console.log" -serial "file:$run/results.txt" \
-  -trace memory_region_ops_write -D "$run/registers.fifo" &
+  -trace memory_region_ops_write -D "$run/registers.fifo" 2>"$run/qemu.err" &
 qemu_pid=$!
 # qemu does not always end when the guest is done (qemu 10 with tracing):
 # the guest's own last line, then a few seconds, then qemu is stopped.
@@ -357,7 +357,7 @@ while kill -0 "$qemu_pid" 2>/dev/null; do
   if [ -z "$done_at" ] && tr -d '\r' <"$run/results.txt" 2>/dev/null | grep -a -q '=== done$'; then
     done_at=$SECONDS
   fi
-  if { [ -n "$done_at" ] && [ $((SECONDS - done_at)) -ge 10 ]; } || [ $SECONDS -ge $limit ]; then
+  if { [ -n "$done_at" ] && [ $((SECONDS - done_at)) -ge 5 ]; } || [ $SECONDS -ge $limit ]; then
     kill "$qemu_pid" 2>/dev/null || true
     break
   fi
@@ -368,7 +368,8 @@ wait "$qemu_pid" || status=$?
 wait "$filter" || true
 rm -f "$run/registers.fifo"
 unbind
-[ -n "$done_at" ] || [ "$status" = 0 ] || fail "qemu ended with status $status (console: $run/console.log)"
+[ -n "$done_at" ] || [ "$status" = 0 ] ||
+  fail "qemu ended with status $status: $(tail -n 5 "$run/qemu.err") (console: $run/console.log)"
 say "guest ran for $(($(date +%s) - boot_start)) s"
 
 # The sections of the second serial port, each unpacked into run/NAME.
