@@ -5,6 +5,8 @@
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64, armhf and this machine, in build/packages
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
+#   make test-pi     the program on emulated Raspberry Pis (BOARDS="zero 3b 4b", GPIOD="1 2")
+#   make bench-pi    what a frame costs there, in guest instructions (COST_BOARDS="zero 3b")
 #   make bench       release build of the benchmarks, run, every figure a ratio
 #                    (OLD=<git revision>: the same beside that revision's driver)
 #   make soak        run the status program on the emulated panel for SOAK_CYCLES
@@ -18,7 +20,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint
+	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint bench-pi
 
 all: build
 
@@ -153,3 +155,12 @@ test-pi: deps
 	  if [ $$b = zero ]; then modes=1; else modes="$(GPIOD)"; fi; \
 	  for v in $$modes; do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh --board $$b $$v; done; \
 	done
+
+# make bench-pi: what a frame and a status cycle cost on the emulated Pi Zero
+# and Pi 3 (COST_BOARDS), in guest instructions under qemu's -icount, as
+# ratios (bench/pi/cost.cpp; docs/performance.md). The test-pi checks run too.
+COST_BOARDS ?= zero 3b
+.PHONY: bench-pi
+bench-pi: deps
+	@set -e; for b in $(COST_BOARDS); do \
+	  PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh --board $$b --cost 1; done

@@ -173,6 +173,15 @@ emit held_by_gpiomon.lines /tmp/held_by_gpiomon.txt
 refused held_by_gpiomon $program
 kill $holder; wait $holder
 
+# ---- What a frame costs (make bench-pi), under -icount ------------------------
+if [ -x /opt/pcd8544/pi_cost_gpiod ]; then
+  echo 65536 >$tracing/buffer_size_kb
+  for kind in null gpiod; do
+    PCD8544_COST_TRACEFS=$tracing /opt/pcd8544/pi_cost_$kind >/tmp/cost-$kind.txt 2>&1
+    emit cost-$kind /tmp/cost-$kind.txt
+  done
+fi
+
 echo "=== done" >&3
 sync
 # (With -no-reboot a reset ends qemu; poweroff -f may leave it spinning.)

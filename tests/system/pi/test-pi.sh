@@ -14,6 +14,8 @@
 #                   Debian 13's qemu 10 (the Debian 13 chroot below)
 #     --board zero  the Pi Zero: Debian 12's armel "rpi" kernel, an ARMv6
 #                   armel build (cmake/armel-armv6.cmake) and armel userland
+#     --cost        also time a frame and a status cycle in the guest under
+#                   -icount (bench/pi/cost.cpp; make bench-pi), mode 1 only
 #     1  Debian 12's libgpiod 1.6: the cross-arm64 (cross-armel) preset
 #     2  Debian 13's libgpiod 2: built in a Debian 13 chroot (mmdebstrap),
 #        with Debian 13's arm64 libraries and gpiod tools in the guest
@@ -25,16 +27,18 @@
 # build/pi/. PRESET chooses the host build of the checker (default:
 # default). ICOUNT=0 runs the guest without -icount (see below).
 set -euo pipefail
-board=3b mode=1
-usage() { echo "usage: $0 [--board zero|3b|4b] [1|2]" >&2; exit 2; }
+board=3b mode=1 cost=0
+usage() { echo "usage: $0 [--board zero|3b|4b] [--cost] [1|2]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
     --board) [ $# -ge 2 ] || usage; board=$2; shift 2 ;;
+    --cost) cost=1; shift ;;
     1 | 2) mode=$1; shift ;;
     *) usage ;;
   esac
 done
 case $board in zero | 3b | 4b) ;; *) usage ;; esac
+[ "$cost" = 0 ] || [ "$mode" = 1 ] || usage
 if [ "$board" = zero ] && [ "$mode" = 2 ]; then
   echo "test-pi[zero]: the Zero's userland is Debian 12's armel (libgpiod 1.6); there is no mode 2" >&2
   exit 2
@@ -229,7 +233,8 @@ if [ "$arch" = armel ]; then
     for deb in "$cache"/armel/debs/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
     echo "$sysroot_packages" >"$cache/armel/complete"
   fi
-  cmake --preset cross-armel -DPCD8544_ARMEL_SYSROOT="$sysroot" >"$cache/configure-cross-armel.log"
+  cmake --preset cross-armel -DPCD8544_ARMEL_SYSROOT="$sysroot" -DPCD8544_BUILD_PI_COST=$cost \
+    >"$cache/configure-cross-armel.log"
   cmake --build --preset cross-armel --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
   program=$src/build/cross-armel/app/pcd8544_rpi
   mkdir -p "$work/bin"
@@ -243,7 +248,7 @@ if [ "$arch" = armel ]; then
   fi
 elif [ "$mode" = 1 ]; then
   "$src/tools/deps.sh" --cross
-  cmake --preset cross-arm64 >"$cache/configure-cross-arm64.log"
+  cmake --preset cross-arm64 -DPCD8544_BUILD_PI_COST=$cost >"$cache/configure-cross-arm64.log"
   cmake --build --preset cross-arm64 --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
   program=$src/build/cross-arm64/app/pcd8544_rpi
   mkdir -p "$work/bin"
@@ -316,6 +321,14 @@ mkdir -p "$staging"/{proc,sys,dev,tmp,etc,opt/pcd8544}
 install -m 0755 "$here/init.sh" "$staging/init"
 install -m 0755 "$program" "$staging/opt/pcd8544/pcd8544_rpi"
 install -m 0644 "$work/bin/fixed_sysinfo.so" "$staging/opt/pcd8544/fixed_sysinfo.so"
+if [ "$cost" = 1 ]; then
+  [ ${#icount[@]} -gt 0 ] || fail "--cost needs -icount (ICOUNT=1)"
+  cmake --build "$(dirname "$(dirname "$program")")" --target pi_cost_gpiod pi_cost_null \
+    -j "${JOBS:-8}" >/dev/null
+  for kind in gpiod null; do
+    install -m 0755 "$(dirname "$(dirname "$program")")/bench/pi/pi_cost_$kind" "$staging/opt/pcd8544/"
+  done
+fi
 printf 'FRAMES=%s\nLOAD=%s\nTEMP=%s\nCHIP=%s\n' "$frames" "$load" "$temp" "$chip" \
   >"$staging/etc/pi-test.conf"
 (cd "$staging" && find . | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) | gzip -1 \
@@ -493,6 +506,40 @@ refused held_by_gpioset "line 22 held by gpioset" "$banner" \
 check "gpiomon holds line 18" 1 "$(grep -c "gpio-$((base + 18)) .*|gpiomon" "$run/held_by_gpiomon.lines")"
 refused held_by_gpiomon "line 18 held by gpiomon" "$banner" \
   "pcd8544 gpiod: cannot make wiringPi pin 1 (BCM GPIO 18, header pin 12) an output on $header line 18: $busy"
+
+# ---- What a frame costs: guest instructions, as ratios -------------------------
+if [ "$cost" = 1 ]; then
+  for kind in gpiod null; do
+    [ -s "$run/cost-$kind" ] && grep -q '^null_syscall_ns ' "$run/cost-$kind" ||
+      fail "no figures from pi_cost_$kind: $(cat "$run/cost-$kind" 2>/dev/null)"
+  done
+  # Pin writes a frame: the reference's, after LCDInit, over its frames.
+  per_frame=$(awk '/^mark LCDInit-done/ { on = 1 } on && /^write/ { w++ } on && /^delay/ { f++ }
+                   END { printf "%d", w / f }' "$ref/reference.log")
+  awk -v writes="$per_frame" -v board="$name" '
+    FILENAME ~ /null$/ { null[$1] = $2 } FILENAME ~ /gpiod$/ { gpiod[$1] = $2 }
+    function m(ns) { return sprintf("%.2f M", ns / 1e6) }
+    END {
+      wait = null["frame_ns"]; frame = gpiod["frame_ns"]; links = frame - wait
+      cycle = gpiod["cycle_ns"]; rest = cycle - frame
+      sys = gpiod["null_syscall_ns"]; calls = gpiod["frame_syscalls"]
+      printf "cost on the emulated %s, guest instructions (1 ns = 1 instruction under -icount):\n", board
+      printf "  status cycle (gpiod)              %s\n", m(cycle)
+      printf "    frame, LCDdisplay()             %s  (%.1f%% of the cycle)\n", m(frame), 100 * frame / cycle
+      printf "      busy-wait and bit-banging     %s  (the frame with pin writes that do nothing)\n", m(wait)
+      printf "      pin writes through gpiod      %s  = %.1f x the busy-wait; %d writes, %.0f each\n", \
+        m(links), links / wait, writes, links / writes
+      printf "    readings and drawing            %s  (%.2f%% of the cycle)\n", m(rest), 100 * rest / cycle
+      printf "  system calls in one frame         %d  (%.2f a pin write)\n", calls, calls / writes
+      printf "  one null system call (getppid)    %d  (%.0f%% of a pin write)\n", sys, 100 * sys / (links / writes)
+      printf "  pin writes without the calls'"'"' entry  %s  (%.1f x the busy-wait)\n", \
+        m(links - calls * sys), (links - calls * sys) / wait
+      printf "  one clock_gettime()               %d\n", gpiod["clock_read_ns"]
+      printf "  getrusage split of a frame        %.1f ms user, %.1f ms system (tick-sampled)\n", \
+        gpiod["frame_user_ms"], gpiod["frame_system_ms"]
+      printf "  status cycle with the null backend %s\n", m(null["cycle_ns"])
+    }' "$run/cost-null" "$run/cost-gpiod" | tee "$work/cost.txt" >&2
+fi
 
 elapsed=$(($(date +%s) - started))
 if [ "$failures" -gt 0 ]; then
