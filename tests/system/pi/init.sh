@@ -113,6 +113,39 @@ emit run.ids /tmp/run/ids.txt
 emit run.trace $tracing/trace
 echo 1408 >$tracing/buffer_size_kb
 
+# ---- The Zero's static build, in a root with nothing else -------------------
+if [ -x /opt/pcd8544/pcd8544_rpi-static ]; then
+  bare=/tmp/bare
+  mkdir -p $bare/dev $bare/sys $bare/proc $bare/sys/class/thermal/thermal_zone0
+  mount -o bind /dev $bare/dev
+  mount -o bind /sys $bare/sys
+  mount -t proc proc $bare/proc
+  echo "$TEMP" >/tmp/thermal-temp
+  mount -o bind /tmp/thermal-temp $bare/sys/class/thermal/thermal_zone0/temp
+  cp /opt/pcd8544/pcd8544_rpi-static $bare/pcd8544_rpi
+  chroot $bare /pcd8544_rpi >/tmp/static.out 2>/tmp/static.err &
+  pid=$!
+  tries=0
+  until grep -q '^temp:' /tmp/static.out && grep -q nanosleep /proc/$pid/wchan 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -lt 3000 ] || break
+    usleep 20000
+  done
+  cat /sys/kernel/debug/gpio >/tmp/static.lines
+  kill -KILL $pid
+  wait $pid
+  umount $bare/sys/class/thermal/thermal_zone0/temp $bare/proc $bare/sys $bare/dev
+  for part in out err lines; do emit static.$part /tmp/static.$part; done
+fi
+# Debian's armhf build (ARMv7 underneath) on this processor.
+if [ -x /opt/pcd8544/armhf_probe ]; then
+  status=0
+  /opt/pcd8544/armhf_probe >/tmp/armhf_probe.out 2>/dev/null || status=$?
+  echo $status >/tmp/armhf_probe.status
+  emit armhf_probe.out /tmp/armhf_probe.out
+  emit armhf_probe.status /tmp/armhf_probe.status
+fi
+
 # ---- Where the program must not start ----------------------------------------
 refused() { # NAME COMMAND... : exit status, stdout and stderr, with a time limit
   name=$1; shift

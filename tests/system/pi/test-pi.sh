@@ -237,7 +237,21 @@ if [ "$arch" = armel ]; then
     >"$cache/configure-cross-armel.log"
   cmake --build --preset cross-armel --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
   program=$src/build/cross-armel/app/pcd8544_rpi
+  # The same, linked statically (a sysroot with the static libraries only,
+  # so that CMake finds libgpiod.a): no loader, no library from the system
+  # it runs on, so it serves Raspberry Pi OS (ARMv6 hard float) as well.
+  rm -rf "$cache/armel/sysroot-static"
+  cp -a "$sysroot" "$cache/armel/sysroot-static"
+  find "$cache/armel/sysroot-static" -name '*.so*' -delete
+  cmake --preset cross-armel -B "$src/build/cross-armel-static" \
+    -DPCD8544_ARMEL_SYSROOT="$cache/armel/sysroot-static" -DCMAKE_EXE_LINKER_FLAGS=-static \
+    >"$cache/configure-cross-armel-static.log"
+  cmake --build "$src/build/cross-armel-static" --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
+  static_program=$src/build/cross-armel-static/app/pcd8544_rpi
   mkdir -p "$work/bin"
+  # Debian's armhf toolchain, ARMv6 flags, linked statically.
+  arm-linux-gnueabihf-gcc -static -march=armv6+fp -mfpu=vfp -mfloat-abi=hard -marm -O2 -Wall \
+    -Wextra -Werror -o "$work/bin/armhf_probe" "$here/armhf_probe.c"
   arm-linux-gnueabi-gcc -march=armv6 -marm -mfloat-abi=soft -O2 -Wall -Wextra -Werror -shared -fPIC \
     -o "$work/bin/fixed_sysinfo.so" "$here/fixed_sysinfo.c"
   if [ ! -e "$debs/complete" ]; then
@@ -321,6 +335,10 @@ mkdir -p "$staging"/{proc,sys,dev,tmp,etc,opt/pcd8544}
 install -m 0755 "$here/init.sh" "$staging/init"
 install -m 0755 "$program" "$staging/opt/pcd8544/pcd8544_rpi"
 install -m 0644 "$work/bin/fixed_sysinfo.so" "$staging/opt/pcd8544/fixed_sysinfo.so"
+if [ "$arch" = armel ]; then
+  install -m 0755 "$static_program" "$staging/opt/pcd8544/pcd8544_rpi-static"
+  install -m 0755 "$work/bin/armhf_probe" "$staging/opt/pcd8544/armhf_probe"
+fi
 if [ "$cost" = 1 ]; then
   [ ${#icount[@]} -gt 0 ] || fail "--cost needs -icount (ICOUNT=1)"
   cmake --build "$(dirname "$(dirname "$program")")" --target pi_cost_gpiod pi_cost_null \
@@ -414,11 +432,6 @@ check "the program links the gpiod backend's libgpiod" "libgpiod.so.$((mode + 1)
   "$(readelf -d "$program" | sed -n 's/.*Shared library: \[\(libgpiod\.so\.[0-9]*\)\].*/\1/p')"
 check "the guest's gpiod tools are libgpiod $mode.x" "v$mode" \
   "$(sed -n 's/.*(libgpiod) \(v[0-9]*\)\..*/\1/p' "$run/tools")"
-if [ "$arch" = armel ]; then
-  # The ARMv6 build on the ARM1176: what a Pi Zero or Pi 1 runs.
-  check "the program is built for ARMv6" v6 "$(readelf -A "$program" | sed -n 's/.*Tag_CPU_arch: //p')"
-  check "the guest's processor is ARMv6" ARMv6 "$(sed -n 's/.*: \(ARMv6\)-compatible.*/\1/p' "$run/cpu")"
-fi
 base=$(cat "$run/base")
 [ -n "$base" ] || fail "no $chip chip in the guest"
 header=$(awk -v label="[$chip]" '$2 == label { print $1 }' "$run/gpiodetect")
@@ -438,6 +451,27 @@ check "nothing on standard error" "" "$(cat "$run/run.err")"
 check "it ran as uid 1000 in group gpio (997)" "1000 1000 997" \
   "$(awk '/^Uid/ { u = $2 } /^Gid/ { g = $2 } /^Groups/ { s = $2 } END { print u, g, s }' "$run/run.ids")"
 check "it held the five lines as pcd8544_rpi" "5" "$(grep -c '|pcd8544_rpi' "$run/run.lines")"
+
+if [ "$arch" = armel ]; then
+  # The ARMv6 build on the ARM1176: what a Pi Zero or Pi 1 runs.
+  check "the program is built for ARMv6" v6 "$(readelf -A "$program" | sed -n 's/.*Tag_CPU_arch: //p')"
+  check "the guest's processor is ARMv6" ARMv6 "$(sed -n 's/.*: \(ARMv6\)-compatible.*/\1/p' "$run/cpu")"
+  # The static armel build: ARMv6 throughout, Thumb-1 at most, no loader.
+  attributes() { readelf -A "$1" | sed -n 's/.*Tag_\(CPU_arch\|THUMB_ISA_use\): /\1 /p' | tr '\n' ' '; }
+  check "the static build is ARMv6 in every part linked in" "CPU_arch v6 THUMB_ISA_use Thumb-1 " \
+    "$(attributes "$static_program")"
+  check "the static build needs no loader" 0 "$(readelf -l "$static_program" | grep -c 'program interpreter')"
+  check "in a root with nothing but it, its console lines are the reference's" \
+    "$(head -n 3 "$ref/out.txt")" "$(head -n 3 "$run/static.out")"
+  check "in a root with nothing but it, nothing on standard error" "" "$(cat "$run/static.err")"
+  check "in a root with nothing but it, it held the five lines" 5 "$(grep -c '|pcd8544_rpi' "$run/static.lines")"
+  # Debian's armhf toolchain: the objects linked in from its C library make
+  # the whole ARMv7, and the ARM1176 refuses it (SIGILL, status 132).
+  check "Debian's armhf libc makes an ARMv6 build ARMv7" "CPU_arch v7 THUMB_ISA_use Thumb-2 " \
+    "$(attributes "$work/bin/armhf_probe")"
+  check "the armhf build does not start on the ARM1176" "132" "$(cat "$run/armhf_probe.status")"
+  check "the armhf build printed nothing" "" "$(cat "$run/armhf_probe.out")"
+fi
 
 if "$host_build/pi_trace_check" --reference "$ref/reference.log" --trace "$run/run.trace" \
      --base "$base" --frames-out "$run/frames.txt" >"$run/check.txt" 2>&1; then
