@@ -396,7 +396,11 @@ while kill -0 "$qemu_pid" 2>/dev/null; do
 done
 status=0
 wait "$qemu_pid" || status=$?
+# (A qemu that never opened the log leaves the filter waiting on the FIFO.)
+{ sleep 10; kill "$filter" 2>/dev/null; } &
+filter_timer=$!
 wait "$filter" || true
+kill "$filter_timer" 2>/dev/null || true
 rm -f "$run/registers.fifo"
 unbind
 [ -n "$done_at" ] || [ "$status" = 0 ] ||
