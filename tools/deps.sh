@@ -43,10 +43,11 @@ fi
 
 # make test-pi: qemu for the emulated Pis, the device tree compiler for their
 # trees, the armel compiler for the Zero (its libraries are downloaded into a
-# sysroot, not installed); mmdebstrap for the Debian 13 chroot (qemu 10).
+# sysroot, not installed) and the armhf one for the build shown not to start
+# there; mmdebstrap for the Debian 13 chroot (qemu 10).
 if [ "${1:-}" = "--pi" ]; then
   packages=(cmake make pkg-config qemu-system-arm cpio device-tree-compiler g++-arm-linux-gnueabi
-            mmdebstrap)
+            g++-arm-linux-gnueabihf mmdebstrap)
 fi
 
 missing=()

@@ -79,7 +79,7 @@ icount=()
 # ---- What the host needs ------------------------------------------------------
 need=(qemu-system-arm cpio device-tree-compiler)
 { [ "$mode" = 2 ] || [ "$board" = 4b ]; } && need+=(mmdebstrap)
-[ "$board" = zero ] && need+=(g++-arm-linux-gnueabi)
+[ "$board" = zero ] && need+=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
