@@ -396,11 +396,11 @@ while kill -0 "$qemu_pid" 2>/dev/null; do
 done
 status=0
 wait "$qemu_pid" || status=$?
-# (A qemu that never opened the log leaves the filter waiting on the FIFO.)
-{ sleep 10; kill "$filter" 2>/dev/null; } &
-filter_timer=$!
+# (A qemu that never opened the log leaves the filter waiting on the FIFO:
+# opening it read-write never blocks, and closing it gives the filter its end.)
+exec {fifo}<>"$run/registers.fifo"
+exec {fifo}>&-
 wait "$filter" || true
-kill "$filter_timer" 2>/dev/null || true
 rm -f "$run/registers.fifo"
 unbind
 [ -n "$done_at" ] || [ "$status" = 0 ] ||
