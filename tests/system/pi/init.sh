@@ -1,14 +1,17 @@
 #!/bin/sh
 # /init of the emulated Raspberry Pi's initramfs (see test-pi.sh). Runs the
-# status program on the kernel's own BCM2835 GPIO driver with the kernel
-# tracing every line write, then the cases where it must refuse to start,
-# and sends what it saw to the host over the second serial port, one
-# section at a time:
+# status program on the kernel's own pin controller driver (BCM2835 or
+# BCM2711) with the kernel tracing every line write, then, where they are
+# in the initramfs, the Zero's static and armhf builds, then the cases where
+# it must refuse to start, then the cost programs (make bench-pi); sends
+# what it saw to the host over the second serial port, one section at a
+# time:
 #   === NAME
 #   <gzip, then base64>
 #   === end
-# then "=== done", and powers off. /etc/pi-test.conf names the header's chip
-# (CHIP, its label) and the readings.
+# then "=== done", and resets the board (qemu runs with -no-reboot, so it
+# ends). /etc/pi-test.conf names the header's chip (CHIP, its label) and the
+# readings.
 export PATH=/bin:/sbin:/usr/bin:/usr/sbin
 export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu:/lib/arm-linux-gnueabi:/usr/lib/arm-linux-gnueabi
 /bin/busybox --install -s /bin 2>/dev/null
