@@ -5,6 +5,8 @@
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64, armhf and this machine, in build/packages
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
+#   make test-pi     the program on emulated Raspberry Pis (BOARDS="zero 3b 4b", GPIOD="1 2")
+#   make bench-pi    what a frame costs there, in guest instructions (COST_BOARDS="zero 3b")
 #   make bench       release build of the benchmarks, run, every figure a ratio
 #                    (OLD=<git revision>: the same beside that revision's driver)
 #   make soak        run the status program on the emulated panel for SOAK_CYCLES
@@ -18,7 +20,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint
+	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint bench-pi
 
 all: build
 
@@ -138,11 +140,27 @@ format-check:
 clean:
 	rm -rf build
 
-# make test-pi: the program, cross-built for arm64 with the gpiod backend, on
-# an emulated Raspberry Pi 3 (qemu, Debian's arm64 kernel), proved from the
-# kernel's trace of every line write; see docs/hardware.md. GPIOD=2 builds
-# and runs it against Debian 13's libgpiod 2 instead, GPIOD="1 2" both.
+# make test-pi: the program, cross-built with the gpiod backend, on emulated
+# Raspberry Pis (qemu, Debian's own kernels): BOARDS picks them from zero
+# (ARMv6, armel), 3b and 4b (arm64); each is proved from the kernel's trace of
+# every line write and from qemu's log of the GPIO block's registers; see
+# docs/hardware.md. GPIOD=2 builds and runs the arm64 boards against Debian
+# 13's libgpiod 2 instead, GPIOD="1 2" both (the Zero runs Debian 12's
+# libgpiod 1.6 once either way).
+BOARDS ?= zero 3b 4b
 GPIOD ?= 1
 .PHONY: test-pi
 test-pi: deps
-	@set -e; for v in $(GPIOD); do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh $$v; done
+	@set -e; for b in $(BOARDS); do \
+	  if [ $$b = zero ]; then modes=1; else modes="$(GPIOD)"; fi; \
+	  for v in $$modes; do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh --board $$b $$v; done; \
+	done
+
+# make bench-pi: what a frame and a status cycle cost on the emulated Pi Zero
+# and Pi 3 (COST_BOARDS), in guest instructions under qemu's -icount, as
+# ratios (bench/pi/cost.cpp; docs/performance.md). The test-pi checks run too.
+COST_BOARDS ?= zero 3b
+.PHONY: bench-pi
+bench-pi: deps
+	@set -e; for b in $(COST_BOARDS); do \
+	  PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh --board $$b --cost 1; done

@@ -46,6 +46,15 @@ if [ "${1:-}" = "--debian" ]; then
   packages+=(mmdebstrap qemu-system-x86 e2fsprogs xz-utils gcc-12 libelf1 libssl3)
 fi
 
+# make test-pi: qemu for the emulated Pis, the device tree compiler for their
+# trees, the armel compiler for the Zero (its libraries are downloaded into a
+# sysroot, not installed) and the armhf one for the build shown not to start
+# there; mmdebstrap for the Debian 13 chroot (qemu 10).
+if [ "${1:-}" = "--pi" ]; then
+  packages=(cmake make pkg-config qemu-system-arm cpio device-tree-compiler g++-arm-linux-gnueabi
+            g++-arm-linux-gnueabihf mmdebstrap)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,15 +1,19 @@
 #!/bin/sh
 # /init of the emulated Raspberry Pi's initramfs (see test-pi.sh). Runs the
-# status program on the kernel's own BCM2835 GPIO driver with the kernel
-# tracing every line write, then the cases where it must refuse to start,
-# and sends what it saw to the host over the second serial port, one
-# section at a time:
+# status program on the kernel's own pin controller driver (BCM2835 or
+# BCM2711) with the kernel tracing every line write, then, where they are
+# in the initramfs, the Zero's static and armhf builds, then the cases where
+# it must refuse to start, then the cost programs (make bench-pi); sends
+# what it saw to the host over the second serial port, one section at a
+# time:
 #   === NAME
 #   <gzip, then base64>
 #   === end
-# then "=== done", and powers off.
+# then "=== done", and resets the board (qemu runs with -no-reboot, so it
+# ends). /etc/pi-test.conf names the header's chip (CHIP, its label) and the
+# readings.
 export PATH=/bin:/sbin:/usr/bin:/usr/sbin
-export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu
+export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu:/lib/arm-linux-gnueabi:/usr/lib/arm-linux-gnueabi
 /bin/busybox --install -s /bin 2>/dev/null
 mount -t proc proc /proc
 mount -t sysfs sys /sys
@@ -38,17 +42,22 @@ note() { # NAME TEXT...
   echo "$*" >/tmp/note
   emit "$name" /tmp/note
 }
-watchdog_module=$(find /lib/modules -name 'bcm2835_wdt.ko*' | head -n 1)
-insmod "$watchdog_module" || echo "pi-test: no watchdog: poweroff will not end qemu"
+# The watchdog ends qemu at poweroff (the armel "rpi" kernel has it built in).
+watchdog_module=$(find /lib/modules -name 'bcm2835_wdt.ko*' 2>/dev/null | head -n 1)
+if [ -n "$watchdog_module" ]; then
+  insmod "$watchdog_module" || echo "pi-test: no watchdog: poweroff will not end qemu"
+fi
 
 gpiodetect >/tmp/gpiodetect.txt 2>&1
 emit gpiodetect /tmp/gpiodetect.txt
 uname -r >/tmp/uname
 emit kernel /tmp/uname
-header=$(awk '/\[pinctrl-bcm2835\]/ { print $1 }' /tmp/gpiodetect.txt)
+grep -m 1 -E '^(model name|Processor)' /proc/cpuinfo >/tmp/cpu
+emit cpu /tmp/cpu
+header=$(awk -v label="[$CHIP]" '$2 == label { print $1 }' /tmp/gpiodetect.txt)
 base=
 for chip in /sys/class/gpio/gpiochip*; do
-  [ "$(cat "$chip/label")" = pinctrl-bcm2835 ] && base=$(cat "$chip/base")
+  [ "$(cat "$chip/label")" = "$CHIP" ] && base=$(cat "$chip/base")
 done
 note base "$base"
 gpioset --version 2>&1 | head -n 1 >/tmp/tools
@@ -107,6 +116,39 @@ emit run.ids /tmp/run/ids.txt
 emit run.trace $tracing/trace
 echo 1408 >$tracing/buffer_size_kb
 
+# ---- The Zero's static build, in a root with nothing else -------------------
+if [ -x /opt/pcd8544/pcd8544_rpi-static ]; then
+  bare=/tmp/bare
+  mkdir -p $bare/dev $bare/sys $bare/proc $bare/sys/class/thermal/thermal_zone0
+  mount -o bind /dev $bare/dev
+  mount -o bind /sys $bare/sys
+  mount -t proc proc $bare/proc
+  echo "$TEMP" >/tmp/thermal-temp
+  mount -o bind /tmp/thermal-temp $bare/sys/class/thermal/thermal_zone0/temp
+  cp /opt/pcd8544/pcd8544_rpi-static $bare/pcd8544_rpi
+  chroot $bare /pcd8544_rpi >/tmp/static.out 2>/tmp/static.err &
+  pid=$!
+  tries=0
+  until grep -q '^temp:' /tmp/static.out && grep -q nanosleep /proc/$pid/wchan 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -lt 3000 ] || break
+    usleep 20000
+  done
+  cat /sys/kernel/debug/gpio >/tmp/static.lines
+  kill -KILL $pid
+  wait $pid
+  umount $bare/sys/class/thermal/thermal_zone0/temp $bare/proc $bare/sys $bare/dev
+  for part in out err lines; do emit static.$part /tmp/static.$part; done
+fi
+# Debian's armhf build (ARMv7 underneath) on this processor.
+if [ -x /opt/pcd8544/armhf_probe ]; then
+  status=0
+  /opt/pcd8544/armhf_probe >/tmp/armhf_probe.out 2>/dev/null || status=$?
+  echo $status >/tmp/armhf_probe.status
+  emit armhf_probe.out /tmp/armhf_probe.out
+  emit armhf_probe.status /tmp/armhf_probe.status
+fi
+
 # ---- Where the program must not start ----------------------------------------
 refused() { # NAME COMMAND... : exit status, stdout and stderr, with a time limit
   name=$1; shift
@@ -121,13 +163,13 @@ refused() { # NAME COMMAND... : exit status, stdout and stderr, with a time limi
 mount -t tmpfs nodev /dev
 refused no_chip $program
 # Only the board's other chip (the firmware's expander): no pinctrl driver.
-grep -v '\[pinctrl-bcm2835\]' /tmp/gpiodetect.txt | awk '{ print $1 }' >/tmp/others
+awk -v label="[$CHIP]" '$2 != label { print $1 }' /tmp/gpiodetect.txt >/tmp/others
 while read -r chip; do
   [ -n "$chip" ] || continue
   numbers=$(cat "/sys/bus/gpio/devices/$chip/dev")
   mknod "/dev/$chip" c "${numbers%%:*}" "${numbers##*:}"
 done </tmp/others
-refused other_chip_only $program
+[ -s /tmp/others ] && refused other_chip_only $program
 umount /dev
 
 # The chips not open to the user (root:root 0600, plain Debian's default).
@@ -167,6 +209,16 @@ emit held_by_gpiomon.lines /tmp/held_by_gpiomon.txt
 refused held_by_gpiomon $program
 kill $holder; wait $holder
 
+# ---- What a frame costs (make bench-pi), under -icount ------------------------
+if [ -x /opt/pcd8544/pi_cost_gpiod ]; then
+  echo 65536 >$tracing/buffer_size_kb
+  for kind in null gpiod; do
+    PCD8544_COST_TRACEFS=$tracing /opt/pcd8544/pi_cost_$kind >/tmp/cost-$kind.txt 2>&1
+    emit cost-$kind /tmp/cost-$kind.txt
+  done
+fi
+
 echo "=== done" >&3
 sync
-poweroff -f
+# (With -no-reboot a reset ends qemu; poweroff -f may leave it spinning.)
+reboot -f

@@ -7,8 +7,42 @@
 #   move   the write put on the next of the program's lines (17 18 27 22 23)
 #   cut    the trace ends before the Nth write
 # BASE is the chip's first global GPIO number.
+#
+# For qemu's register log (memory_region_ops_write lines), N counts the
+# writes to GPSET0 (0x1c) and GPCLR0 (0x28); BASE is not used:
+#   reg-flip   the Nth such write made to the other register
+#   reg-input  the first GPFSEL write after the Nth such write left out, so
+#              that a line is driven while it is still an input
 set -eu
 kind=$1 n=$2 base=$3 in=$4 out=$5
+case $kind in
+  reg-flip | reg-input)
+    awk -v kind="$kind" -v n="$n" '
+      function offset(line) {
+        if (!match(line, / addr 0x[0-9a-f]+ /)) return -1
+        return substr(line, RSTART + RLENGTH - 4, 3)
+      }
+      /memory_region_ops_write/ && /_gpio'"'"'/ {
+        o = offset($0)
+        if (o == "01c" || o == "028") {
+          k++
+          if (k - 1 == n) {
+            done = 1
+            if (kind == "reg-flip") {
+              match($0, / addr 0x[0-9a-f]+ /)
+              $0 = substr($0, 1, RSTART + RLENGTH - 5) (o == "01c" ? "028" : "01c") \
+                substr($0, RSTART + RLENGTH - 1)
+            } else {
+              drop = 1
+            }
+          }
+        } else if (drop && o ~ /^0(0[0-9a-f]|1[0-4])$/) { drop = 0; next }
+      }
+      { print }
+      END { if (!done) { print "tamper.sh: the log has no write " n > "/dev/stderr"; exit 1 } }' "$in" >"$out"
+    exit
+    ;;
+esac
 awk -v kind="$kind" -v n="$n" -v base="$base" '
   function is_write(line) { return line ~ /gpio_value: [0-9]+ +set [0-9]+/ }
   { lines[NR] = $0 }

@@ -3,12 +3,15 @@
 // program, for the same readings, on the test recorder.
 //
 //   pi_trace_check --reference REF.log --trace TRACE --base N [--frames-out FILE]
+//   pi_trace_check --reference REF.log --registers LOG [--frames-out FILE]
 //
 // REF.log is what pcd8544_rpi_reference logged ("mode 0 1", "write 3 0",
 // "delay 1000", ...). TRACE is the text of tracefs with the gpio_value event
 // enabled; N is the chip's first global GPIO number, which the events name.
 // The program's pins 0-4 (wiringPi numbering) are the header chip's lines
-// 17, 18, 27, 22 and 23.
+// 17, 18, 27, 22 and 23. LOG, in place of a trace, is qemu's log of the
+// guest's register writes (see register_log.h): the same checks on the
+// levels the GPIO block received.
 //
 // Checked: every event is on one of the five lines; the events are exactly
 // the reference's pin writes, in order, each line starting low as the
@@ -30,6 +33,7 @@
 #include "gpio.h"
 #include "gpio_recorder.h"
 #include "pcd8544_emulator.h"
+#include "register_log.h"
 #include "tracefs_events.h"
 
 namespace emu = pcd8544::emu;
@@ -118,6 +122,27 @@ std::vector<Write> read_trace(const std::string &path, unsigned base) {
   return std::move(events.writes);
 }
 
+// The levels the GPIO block received on the five lines. A problem the log
+// shows (a line driven while an input, another line driven) ends the check.
+std::vector<Write> read_registers(const std::string &path) {
+  std::ifstream in(path);
+  if (!in) unusable("cannot read " + path);
+  pcd8544::registers::Decoded decoded = pcd8544::registers::decode(in);
+  using pcd8544::registers::Problem;
+  for (const Problem &problem : decoded.problems) {
+    if (problem.kind == Problem::kMalformed)
+      unusable(path + ":" + std::to_string(problem.line_number) +
+               ": cannot read the register write: " + problem.text);
+    fprintf(stderr, "pi_trace_check: %s:%zu: line %d driven %s\n", path.c_str(),
+            problem.line_number, problem.line,
+            problem.kind == Problem::kNotOutput ? "while it is not an output"
+                                                : "while the program holds its lines");
+    exit(1);
+  }
+  if (decoded.block_writes == 0) unusable(path + ": no write to a GPIO block");
+  return std::move(decoded.writes);
+}
+
 std::string section_of(size_t index, size_t setup_end, const std::vector<size_t> &frame_ends) {
   if (index < setup_end) return "LCDInit, write " + std::to_string(index);
   size_t start = setup_end;
@@ -132,7 +157,7 @@ std::string section_of(size_t index, size_t setup_end, const std::vector<size_t>
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string reference_path, trace_path, frames_out;
+  std::string reference_path, trace_path, registers_path, frames_out;
   std::optional<unsigned> base;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
@@ -140,6 +165,8 @@ int main(int argc, char **argv) {
       reference_path = value;
     else if (option == "--trace")
       trace_path = value;
+    else if (option == "--registers")
+      registers_path = value;
     else if (option == "--base")
       base = static_cast<unsigned>(strtoul(value.c_str(), nullptr, 10));
     else if (option == "--frames-out")
@@ -147,9 +174,12 @@ int main(int argc, char **argv) {
     else
       unusable("unknown option " + option);
   }
-  if (argc % 2 == 0 || reference_path.empty() || trace_path.empty() || !base)
+  const bool from_trace_file = !trace_path.empty() && base && registers_path.empty();
+  const bool from_registers = !registers_path.empty() && trace_path.empty() && !base;
+  if (argc % 2 == 0 || reference_path.empty() || (!from_trace_file && !from_registers))
     unusable(
-        "usage: pi_trace_check --reference REF.log --trace TRACE --base N [--frames-out FILE]");
+        "usage: pi_trace_check --reference REF.log (--trace TRACE --base N | --registers LOG) "
+        "[--frames-out FILE]");
 
   size_t setup_calls = 0;
   const std::vector<GpioEvent> reference = read_reference(reference_path, &setup_calls);
@@ -159,7 +189,8 @@ int main(int argc, char **argv) {
   std::vector<size_t> frame_ends;
   expected_writes(reference, setup_calls, &expected, &setup_end, &frame_ends);
   if (frame_ends.empty()) unusable(reference_path + ": the reference has no whole frame");
-  const std::vector<Write> seen = read_trace(trace_path, *base);
+  const std::vector<Write> seen =
+      from_registers ? read_registers(registers_path) : read_trace(trace_path, *base);
 
   // The writes, one by one, in order.
   for (size_t i = 0; i < expected.size() && i < seen.size(); i++) {

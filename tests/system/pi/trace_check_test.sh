@@ -2,7 +2,10 @@
 # The trace checker on a trace made from the reference run as the kernel
 # writes it (tracefs text, global GPIO numbers from a chip base, a line
 # starting low as it is requested): it passes, and each kind of tampering
-# makes it fail with the write or frame at fault named.
+# makes it fail with the write or frame at fault named. Then the same for
+# qemu's register log as the kernel's pin controller driver would make it
+# (level first, then GPFSEL output, on request; one GPSET0 or GPCLR0 write
+# a digitalWrite; the lines back to input at the end).
 #   trace_check_test.sh REFERENCE_PROGRAM CHECKER TAMPER
 set -eu
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
@@ -51,4 +54,29 @@ for case in "flip 0:write 0 of the trace (LCDInit, write 0)" \
   [ "$status" -eq 1 ] || fail "$how: exit status $status, not 1: $(cat err.txt)"
   grep -qF "$expected" err.txt || fail "$how: the message does not name '$expected': $(cat err.txt)"
 done
-echo "the checker passes the reference's trace and refuses each tampered copy"
+awk '
+  BEGIN { split("17 18 27 22 23", line, " ") }
+  # (mawk reads no hex constants: GPSET0 is 28, GPCLR0 40.)
+  function reg(offset, value) {
+    printf "memory_region_ops_write cpu 0 mr 0x55d0 addr 0x%x value 0x%x size 4 name '"'"'bcm2835_gpio'"'"'\n",
+      1059061760 + offset, value  # 0x3f200000, the Pi 3 block
+  }
+  function fsel(l, code) { field[l] = code; reg(int(l / 10) * 4, value_of(int(l / 10))) }
+  function value_of(r,   v, l) { v = 0; for (l = r * 10; l < r * 10 + 10; l++) v += field[l] * 8 ^ (l - r * 10); return v }
+  $1 == "mode" && $3 == 1 { reg(40, 2 ^ line[$2 + 1]); fsel(line[$2 + 1], 1) }
+  $1 == "write" { reg($3 ? 28 : 40, 2 ^ line[$2 + 1]) }
+  END { for (p = 1; p <= 5; p++) fsel(line[p], 0); reg(28, 2 ^ 22) }
+' reference.log >registers.txt
+"$checker" --reference reference.log --registers registers.txt >result.txt ||
+  fail "the checker refused the reference's own register log"
+grep -q 'then 2 whole frames' result.txt || fail "unexpected summary: $(cat result.txt)"
+for case in "reg-flip $late:frame 2, write" "reg-input 3:tampered.txt:7: line 23 driven while it is not an output"; do
+  how=${case%%:*} expected=${case#*:}
+  # shellcheck disable=SC2086
+  "$tamper" $how 0 registers.txt tampered.txt
+  status=0
+  "$checker" --reference reference.log --registers tampered.txt >/dev/null 2>err.txt || status=$?
+  [ "$status" -eq 1 ] || fail "$how: exit status $status, not 1: $(cat err.txt)"
+  grep -qF "$expected" err.txt || fail "$how: the message does not name '$expected': $(cat err.txt)"
+done
+echo "the checker passes the reference's trace and register log and refuses each tampered copy"
