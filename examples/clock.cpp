@@ -1,6 +1,8 @@
 // clock - a clock in large digits: hours and minutes in the 12 x 24 digit
 // font, centred, the seconds in the proportional text font below them beside
-// a bar that fills as the minute goes by.
+// a bar that fills as the minute goes by. Each second only the bytes that
+// changed go to the panel (LCDdisplayChanged): the seconds and the bar, and
+// the digits once a minute.
 //
 //   clock [HH:MM:SS [SECONDS]]
 //
@@ -38,7 +40,7 @@ void draw(int hours, int minutes, int seconds) {
   LCDsetFont(nullptr);
   LCDdrawrect(0, kBarTop + 1, 60, 9, 1);
   LCDfillrect(2, kBarTop + 3, static_cast<uint8_t>(seconds * 56 / 59), 5, 1);
-  LCDdisplay();
+  LCDdisplayChanged();
 }
 
 bool parse_time(const char *text, long *seconds_of_day) {
