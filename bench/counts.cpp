@@ -33,6 +33,28 @@ COUNT(fillcircle_r23_bare, bare_fillcircle(41, 23, 23, color))
 COUNT(fillcircle_r60, LCDfillcircle(41, 23, 60, color))
 COUNT(fillcircle_r60_bare, bare_fillcircle(41, 23, 60, color))
 
+// The later shapes, through kCalls (the same indirect call on both sides):
+// case i of the table under its name.
+#define COUNT_CALL(i, name)            \
+  COUNT(name, kCalls[i].driver(color)) \
+  COUNT(name##_bare, kCalls[i].bare(color))
+COUNT_CALL(0, drawhline_panel)
+COUNT_CALL(1, drawhline_wrapping)
+COUNT_CALL(2, drawvline_panel)
+COUNT_CALL(3, drawvline_wrapping)
+COUNT_CALL(4, drawtriangle_panel)
+COUNT_CALL(5, drawtriangle_offpanel)
+COUNT_CALL(6, filltriangle_panel)
+COUNT_CALL(7, filltriangle_offpanel)
+COUNT_CALL(8, drawroundrect_panel)
+COUNT_CALL(9, drawroundrect_wrapping)
+COUNT_CALL(10, fillroundrect_panel)
+COUNT_CALL(11, fillroundrect_wrapping)
+COUNT_CALL(12, drawellipse_e41x23)
+COUNT_CALL(13, drawellipse_e100x60)
+COUNT_CALL(14, fillellipse_e41x23)
+COUNT_CALL(15, fillellipse_e100x60)
+
 // The rest of the drawing, for comparing one driver with another.
 COUNT(status_screen, {
   LCDclear();
@@ -70,5 +92,37 @@ int main() {
   count_fillcircle_r23_bare();
   count_fillcircle_r60();
   count_fillcircle_r60_bare();
+  count_drawhline_panel();
+  count_drawhline_panel_bare();
+  count_drawhline_wrapping();
+  count_drawhline_wrapping_bare();
+  count_drawvline_panel();
+  count_drawvline_panel_bare();
+  count_drawvline_wrapping();
+  count_drawvline_wrapping_bare();
+  count_drawtriangle_panel();
+  count_drawtriangle_panel_bare();
+  count_drawtriangle_offpanel();
+  count_drawtriangle_offpanel_bare();
+  count_filltriangle_panel();
+  count_filltriangle_panel_bare();
+  count_filltriangle_offpanel();
+  count_filltriangle_offpanel_bare();
+  count_drawroundrect_panel();
+  count_drawroundrect_panel_bare();
+  count_drawroundrect_wrapping();
+  count_drawroundrect_wrapping_bare();
+  count_fillroundrect_panel();
+  count_fillroundrect_panel_bare();
+  count_fillroundrect_wrapping();
+  count_fillroundrect_wrapping_bare();
+  count_drawellipse_e41x23();
+  count_drawellipse_e41x23_bare();
+  count_drawellipse_e100x60();
+  count_drawellipse_e100x60_bare();
+  count_fillellipse_e41x23();
+  count_fillellipse_e41x23_bare();
+  count_fillellipse_e100x60();
+  count_fillellipse_e100x60_bare();
   return pcd8544_buffer[0] == 0x5A;
 }

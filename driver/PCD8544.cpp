@@ -824,13 +824,24 @@ static void triangle_report(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint
   updateBoundingBox(min3(x0, x1, x2), min3(y0, y1, y2), max3(x0, x1, x2), max3(y0, y1, y2));
 }
 
-void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
-                     uint8_t color) {
-  triangle_report(x0, y0, x1, y1, x2, y2);
-  const auto plot = [color](int x, int y) { plot_wrapped(x, y, color); };
+// The outline's writes with the colour's ink or background decided once.
+template <bool Ink>
+static void triangle_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                          uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
+  const auto plot = [frame, color](int x, int y) { plot_wrapped<Ink>(frame, x, y, color); };
   line_walk(x0, y0, x1, y1, false, plot);
   line_walk(x1, y1, x2, y2, false, plot);
   line_walk(x2, y2, x0, y0, false, plot);
+}
+
+void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                     uint8_t color) {
+  triangle_report(x0, y0, x1, y1, x2, y2);
+  if (color)
+    triangle_walk<true>(x0, y0, x1, y1, x2, y2, color);
+  else
+    triangle_walk<false>(x0, y0, x1, y1, x2, y2, color);
 }
 
 // The three edges are walked first, each pixel only widening its row's span;
@@ -876,6 +887,25 @@ static round_corners round_begin(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uin
   return {x, right, y, bottom, x + r, right - r, y + r, bottom - r, r};
 }
 
+// The four corners' arcs: LCDdrawcircle()'s steps, each of its eight points
+// around the centre of its own corner.
+template <bool Ink>
+static void corner_arcs(const round_corners &k, uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
+  circle_walk c = circle_start(k.r);
+  while (c.x < c.y) {
+    circle_step(c);
+    plot_wrapped<Ink>(frame, k.cr + c.x, k.cb + c.y, color);
+    plot_wrapped<Ink>(frame, k.cl - c.x, k.cb + c.y, color);
+    plot_wrapped<Ink>(frame, k.cr + c.x, k.ct - c.y, color);
+    plot_wrapped<Ink>(frame, k.cl - c.x, k.ct - c.y, color);
+    plot_wrapped<Ink>(frame, k.cr + c.y, k.cb + c.x, color);
+    plot_wrapped<Ink>(frame, k.cl - c.y, k.cb + c.x, color);
+    plot_wrapped<Ink>(frame, k.cr + c.y, k.ct - c.x, color);
+    plot_wrapped<Ink>(frame, k.cl - c.y, k.ct - c.x, color);
+  }
+}
+
 void LCDdrawroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uint8_t color) {
   if (w > 0 && h > 0) {
     const round_corners k = round_begin(x, y, w, h, r);
@@ -899,18 +929,10 @@ void LCDdrawroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uin
       column_span<false>(pcd8544_buffer, k.left, k.ct, k.cb);
       column_span<false>(pcd8544_buffer, k.right, k.ct, k.cb);
     }
-    circle_walk c = circle_start(k.r);
-    while (c.x < c.y) {
-      circle_step(c);
-      plot_wrapped(k.cr + c.x, k.cb + c.y, color);
-      plot_wrapped(k.cl - c.x, k.cb + c.y, color);
-      plot_wrapped(k.cr + c.x, k.ct - c.y, color);
-      plot_wrapped(k.cl - c.x, k.ct - c.y, color);
-      plot_wrapped(k.cr + c.y, k.cb + c.x, color);
-      plot_wrapped(k.cl - c.y, k.cb + c.x, color);
-      plot_wrapped(k.cr + c.y, k.ct - c.x, color);
-      plot_wrapped(k.cl - c.y, k.ct - c.x, color);
-    }
+    if (color)
+      corner_arcs<true>(k, color);
+    else
+      corner_arcs<false>(k, color);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
@@ -996,16 +1018,25 @@ static void ellipse_report(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry) {
                     static_cast<uint8_t>(x0 + rx), static_cast<uint8_t>(y0 + ry));
 }
 
-void LCDdrawellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {
-  ellipse_report(x0, y0, rx, ry);
-  ellipse_walk(rx, ry, [x0, y0, color](int x, int y, bool) {
-    plot_wrapped(x0 + x, y0 + y, color);
-    if (x > 0) plot_wrapped(x0 - x, y0 + y, color);
+template <bool Ink>
+static void ellipse_outline(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {
+  uint8_t *const frame = pcd8544_buffer;
+  ellipse_walk(rx, ry, [frame, x0, y0, color](int x, int y, bool) {
+    plot_wrapped<Ink>(frame, x0 + x, y0 + y, color);
+    if (x > 0) plot_wrapped<Ink>(frame, x0 - x, y0 + y, color);
     if (y > 0) {
-      plot_wrapped(x0 + x, y0 - y, color);
-      if (x > 0) plot_wrapped(x0 - x, y0 - y, color);
+      plot_wrapped<Ink>(frame, x0 + x, y0 - y, color);
+      if (x > 0) plot_wrapped<Ink>(frame, x0 - x, y0 - y, color);
     }
   });
+}
+
+void LCDdrawellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {
+  ellipse_report(x0, y0, rx, ry);
+  if (color)
+    ellipse_outline<true>(x0, y0, rx, ry, color);
+  else
+    ellipse_outline<false>(x0, y0, rx, ry, color);
 }
 
 void LCDfillellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {

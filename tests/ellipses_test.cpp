@@ -77,8 +77,8 @@ struct Expected {
   bool ok = true;
 } expected;
 void check_write(uint8_t x, uint8_t y, uint8_t color) {
-  if (expected.next >= expected.writes.size() || !(expected.writes[expected.next] ==
-                                                   PixelWrites::Write{x, y, color}))
+  if (expected.next >= expected.writes.size() ||
+      !(expected.writes[expected.next] == PixelWrites::Write{x, y, color}))
     expected.ok = false;
   expected.next++;
 }
@@ -146,17 +146,17 @@ TEST_F(EllipseTest, AFlatEllipseReachesItsFullWidth) {
   {
     PixelWrites writes;
     LCDdrawellipse(11, 2, 10, 1, 1);
-    EXPECT_EQ(writes.picture(0, 0, 23, 5),
-              picture({"                       ", "   #################   ",
-                       " ##                 ## ", "   #################   ",
-                       "                       "}));
+    EXPECT_EQ(
+        writes.picture(0, 0, 23, 5),
+        picture({"                       ", "   #################   ", " ##                 ## ",
+                 "   #################   ", "                       "}));
   }
   PixelWrites writes;
   LCDfillellipse(11, 2, 10, 1, 1);
-  EXPECT_EQ(writes.picture(0, 0, 23, 5),
-            picture({"                       ", "   #################   ",
-                     " ##################### ", "   #################   ",
-                     "                       "}));
+  EXPECT_EQ(
+      writes.picture(0, 0, 23, 5),
+      picture({"                       ", "   #################   ", " ##################### ",
+               "   #################   ", "                       "}));
 }
 
 // Every pair of radii 0-255: the driver's 32-bit increments make exactly the
@@ -242,8 +242,8 @@ TEST_F(EllipseTest, ClippedAndWrappedAtEveryEdge) {
     uint8_t x0, y0, rx, ry;
     int dx, dy;  // moves the ellipse wholly onto the panel
   } cases[] = {
-      {"top", 40, 2, 20, 6, 0, 20},       {"bottom", 40, 45, 20, 6, 0, -20},
-      {"left", 2, 24, 12, 20, 30, 0},     {"right", 81, 24, 12, 20, -30, 0},
+      {"top", 40, 2, 20, 6, 0, 20},        {"bottom", 40, 45, 20, 6, 0, -20},
+      {"left", 2, 24, 12, 20, 30, 0},      {"right", 81, 24, 12, 20, -30, 0},
       {"row 250", 40, 250, 25, 10, 0, 30}, {"column 250", 250, 24, 12, 8, 40, 0},
   };
   for (const auto &c : cases) {

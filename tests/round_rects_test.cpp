@@ -61,13 +61,13 @@ TEST_F(RoundRectTest, TheRadiusIsCutToFit) {
   const struct {
     uint8_t w, h, r, fit;
   } cases[] = {
-      {9, 6, 200, 2}, {12, 8, 4, 3}, {5, 5, 9, 2}, {8, 8, 255, 3}, {2, 7, 3, 0}, {1, 1, 5, 0},
-      {200, 30, 20, 14},
+      {9, 6, 200, 2}, {12, 8, 4, 3}, {5, 5, 9, 2},      {8, 8, 255, 3},
+      {2, 7, 3, 0},   {1, 1, 5, 0},  {200, 30, 20, 14},
   };
   for (const auto &c : cases) {
     for (const auto &shape : kShapes) {
-      SCOPED_TRACE(testing::Message() << shape.name << " " << int(c.w) << " x " << int(c.h)
-                                      << " r " << int(c.r));
+      SCOPED_TRACE(testing::Message()
+                   << shape.name << " " << int(c.w) << " x " << int(c.h) << " r " << int(c.r));
       const Writes fitted = writes_of(shape.draw, 20, 10, c.w, c.h, c.fit);
       EXPECT_EQ(writes_of(shape.draw, 20, 10, c.w, c.h, c.r), fitted);
       if (c.fit > 0) {
@@ -85,8 +85,8 @@ TEST_F(RoundRectTest, RadiusZeroIsTheRectangle) {
   } cases[] = {{3, 4, 20, 10}, {80, 40, 30, 20}, {250, 250, 12, 9}, {5, 5, 1, 7},
                {5, 5, 0, 7},   {5, 5, 7, 0},     {0, 0, 255, 255}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.x) << "," << int(c.y) << " " << int(c.w) << " x "
-                                    << int(c.h));
+    SCOPED_TRACE(testing::Message()
+                 << int(c.x) << "," << int(c.y) << " " << int(c.w) << " x " << int(c.h));
     PixelWrites rect;
     LCDdrawrect(c.x, c.y, c.w, c.h, 1);
     EXPECT_EQ(writes_of(&LCDdrawroundrect, c.x, c.y, c.w, c.h, 0), rect.writes());

@@ -18,7 +18,13 @@ import sys
 import tempfile
 
 CASES = ["fillrect_panel", "fillrect_wrapping", "drawrect_panel", "drawrect_wrapping",
-         "fillcircle_r23", "fillcircle_r60"]
+         "fillcircle_r23", "fillcircle_r60",
+         # bench/walks.h's kCalls, in its order
+         "drawhline_panel", "drawhline_wrapping", "drawvline_panel", "drawvline_wrapping",
+         "drawtriangle_panel", "drawtriangle_offpanel", "filltriangle_panel",
+         "filltriangle_offpanel", "drawroundrect_panel", "drawroundrect_wrapping",
+         "fillroundrect_panel", "fillroundrect_wrapping", "drawellipse_e41x23",
+         "drawellipse_e100x60", "fillellipse_e41x23", "fillellipse_e100x60"]
 OTHERS = ["status_screen", "line_fan", "drawcircle_r23", "drawbitmap"]
 PADS = [0, 16, 32, 48]
 
