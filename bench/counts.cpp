@@ -34,10 +34,15 @@ COUNT(fillcircle_r60, LCDfillcircle(41, 23, 60, color))
 COUNT(fillcircle_r60_bare, bare_fillcircle(41, 23, 60, color))
 
 // The later shapes, through kCalls (the same indirect call on both sides):
-// case i of the table under its name.
-#define COUNT_CALL(i, name)            \
-  COUNT(name, kCalls[i].driver(color)) \
-  COUNT(name##_bare, kCalls[i].bare(color))
+// case i of the table under its name, counted where the driver has it.
+#define COUNT_CALL(i, name)                 \
+  COUNT(name, kCalls[i].driver(color))      \
+  COUNT(name##_bare, kCalls[i].bare(color)) \
+  void run_##name() {                       \
+    if (!kCalls[i].present) return;         \
+    count_##name();                         \
+    count_##name##_bare();                  \
+  }
 COUNT_CALL(0, drawhline_panel)
 COUNT_CALL(1, drawhline_wrapping)
 COUNT_CALL(2, drawvline_panel)
@@ -92,37 +97,21 @@ int main() {
   count_fillcircle_r23_bare();
   count_fillcircle_r60();
   count_fillcircle_r60_bare();
-  count_drawhline_panel();
-  count_drawhline_panel_bare();
-  count_drawhline_wrapping();
-  count_drawhline_wrapping_bare();
-  count_drawvline_panel();
-  count_drawvline_panel_bare();
-  count_drawvline_wrapping();
-  count_drawvline_wrapping_bare();
-  count_drawtriangle_panel();
-  count_drawtriangle_panel_bare();
-  count_drawtriangle_offpanel();
-  count_drawtriangle_offpanel_bare();
-  count_filltriangle_panel();
-  count_filltriangle_panel_bare();
-  count_filltriangle_offpanel();
-  count_filltriangle_offpanel_bare();
-  count_drawroundrect_panel();
-  count_drawroundrect_panel_bare();
-  count_drawroundrect_wrapping();
-  count_drawroundrect_wrapping_bare();
-  count_fillroundrect_panel();
-  count_fillroundrect_panel_bare();
-  count_fillroundrect_wrapping();
-  count_fillroundrect_wrapping_bare();
-  count_drawellipse_e41x23();
-  count_drawellipse_e41x23_bare();
-  count_drawellipse_e100x60();
-  count_drawellipse_e100x60_bare();
-  count_fillellipse_e41x23();
-  count_fillellipse_e41x23_bare();
-  count_fillellipse_e100x60();
-  count_fillellipse_e100x60_bare();
+  run_drawhline_panel();
+  run_drawhline_wrapping();
+  run_drawvline_panel();
+  run_drawvline_wrapping();
+  run_drawtriangle_panel();
+  run_drawtriangle_offpanel();
+  run_filltriangle_panel();
+  run_filltriangle_offpanel();
+  run_drawroundrect_panel();
+  run_drawroundrect_wrapping();
+  run_fillroundrect_panel();
+  run_fillroundrect_wrapping();
+  run_drawellipse_e41x23();
+  run_drawellipse_e100x60();
+  run_fillellipse_e41x23();
+  run_fillellipse_e100x60();
   return pcd8544_buffer[0] == 0x5A;
 }

@@ -131,19 +131,31 @@ inline constexpr DiscCase kDiscs[] = {
 
 // The shapes added later, each case one call of the driver and the same
 // call of its bare walk, colour given at run time. shape/arg are the
-// benchmark's name, shape_arg the instruction count's.
+// benchmark's name, shape_arg the instruction count's. An older driver
+// (make bench OLD=...) has none of these calls: they are declared weak, and
+// a case whose call the driver lacks is not present and not measured.
+#pragma weak LCDdrawhline
+#pragma weak LCDdrawvline
+#pragma weak LCDdrawtriangle
+#pragma weak LCDfilltriangle
+#pragma weak LCDdrawroundrect
+#pragma weak LCDfillroundrect
+#pragma weak LCDdrawellipse
+#pragma weak LCDfillellipse
+
 struct CallCase {
   const char *shape, *arg;
+  bool present;
   void (*driver)(uint8_t color);
   void (*bare)(uint8_t color);
 };
-#define PCD8544_BENCH_CASE(shape, arg, ...)                                                        \
-  {                                                                                                \
-#shape, #arg,                                                                                  \
-        [](uint8_t c) { LCD##shape(__VA_ARGS__, c); }, [](uint8_t                                  \
-                                                              c) { bare_##shape(__VA_ARGS__, c); } \
-  }
-inline constexpr CallCase kCalls[] = {
+// clang-format off
+#define PCD8544_BENCH_CASE(shape, arg, ...)                                   \
+  CallCase{#shape, #arg, &LCD##shape != nullptr,                              \
+           [](uint8_t c) { LCD##shape(__VA_ARGS__, c); },                     \
+           [](uint8_t c) { bare_##shape(__VA_ARGS__, c); }}
+// clang-format on
+inline const CallCase kCalls[] = {
     // The whole width or height, and a line that wraps past 255.
     PCD8544_BENCH_CASE(drawhline, panel, 0, 20, 84),
     PCD8544_BENCH_CASE(drawhline, wrapping, 200, 20, 150),
