@@ -510,8 +510,11 @@ static void swap_bytes(uint8_t &a, uint8_t &b) {
 // two widths draw the same pixels.
 //
 // visit(x, y) gets each pixel in int, 0-255, in the order of the walk; the
-// line reports its endpoints, the triangles their own box instead.
-template <typename Visit>
+// line reports its endpoints, the triangles their own box instead. Err is
+// the working type: int16_t for LCDdrawline() as it always was, int for the
+// triangles, which x86 runs faster; every value fits 16 bits, so the pixels
+// are the same.
+template <typename Err, typename Visit>
 static inline void line_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, bool report,
                              Visit &&visit) {
   const int rise = y1 > y0 ? y1 - y0 : y0 - y1;
@@ -527,9 +530,9 @@ static inline void line_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, boo
   }
   if (report) updateBoundingBox(x0, y0, x1, y1);
 
-  const int16_t dx = static_cast<int16_t>(x1 - x0);
-  const int16_t dy = static_cast<int16_t>(y1 > y0 ? y1 - y0 : y0 - y1);
-  int16_t err = static_cast<int16_t>(dx / 2);
+  const Err dx = static_cast<Err>(x1 - x0);
+  const Err dy = static_cast<Err>(y1 > y0 ? y1 - y0 : y0 - y1);
+  Err err = static_cast<Err>(dx / 2);
   const int ystep = y0 < y1 ? 1 : -1;
   int y = y0;
 
@@ -539,16 +542,16 @@ static inline void line_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, boo
       visit(y, x);
     else
       visit(x, y);
-    err = static_cast<int16_t>(err - dy);
+    err = static_cast<Err>(err - dy);
     if (err < 0) {
       y += ystep;
-      err = static_cast<int16_t>(err + dx);
+      err = static_cast<Err>(err + dx);
     }
   }
 }
 
 void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) {
-  line_walk(x0, y0, x1, y1, true, [color](int x, int y) { plot_wrapped(x, y, color); });
+  line_walk<int16_t>(x0, y0, x1, y1, true, [color](int x, int y) { plot_wrapped(x, y, color); });
 }
 
 // Both rectangles walk every pixel through the pixel writer, on the panel or
@@ -830,9 +833,9 @@ static void triangle_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_
                           uint8_t color) {
   uint8_t *const frame = pcd8544_buffer;
   const auto plot = [frame, color](int x, int y) { plot_wrapped<Ink>(frame, x, y, color); };
-  line_walk(x0, y0, x1, y1, false, plot);
-  line_walk(x1, y1, x2, y2, false, plot);
-  line_walk(x2, y2, x0, y0, false, plot);
+  line_walk<int>(x0, y0, x1, y1, false, plot);
+  line_walk<int>(x1, y1, x2, y2, false, plot);
+  line_walk<int>(x2, y2, x0, y0, false, plot);
 }
 
 void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
@@ -861,9 +864,9 @@ void LCDfilltriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2,
     if (x < left[y]) left[y] = static_cast<uint8_t>(x);
     if (x > right[y]) right[y] = static_cast<uint8_t>(x);
   };
-  line_walk(x0, y0, x1, y1, false, widen);
-  line_walk(x1, y1, x2, y2, false, widen);
-  line_walk(x2, y2, x0, y0, false, widen);
+  line_walk<int>(x0, y0, x1, y1, false, widen);
+  line_walk<int>(x1, y1, x2, y2, false, widen);
+  line_walk<int>(x2, y2, x0, y0, false, widen);
   for (int y = top; y <= bottom; y++) row_of(y, left[y], right[y], color);
 }
 
