@@ -342,7 +342,8 @@ void LCDfilltriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2,
  * Draws the outline of the w x h rectangle whose top-left pixel is (x, y),
  * with corners of radius r. The radius is cut to (min(w, h) - 1) / 2, the
  * most with which the corner arcs do not cross; so a square of odd side
- * 2r + 1 with radius r (or more) is the circle of radius r, pixel for pixel.
+ * 2r + 1 (r up to 127) with radius r or more is the circle of radius r, pixel
+ * for pixel.
  * The corners' centres are the rectangle shrunk by r on every side:
  * cl = x + r, cr = x + w - 1 - r, ct = y + r, cb = y + h - 1 - r. Pixels, in
  * this order: rows y and y + h - 1 across columns cl to cr (per column, top
