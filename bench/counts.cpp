@@ -39,7 +39,7 @@ COUNT(fillcircle_r60_bare, bare_fillcircle(41, 23, 60, color))
   COUNT(name, kCalls[i].driver(color))      \
   COUNT(name##_bare, kCalls[i].bare(color)) \
   void run_##name() {                       \
-    if (!kCalls[i].present) return;         \
+    if (!kCalls[i].present()) return;       \
     count_##name();                         \
     count_##name##_bare();                  \
   }

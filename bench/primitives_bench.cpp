@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
                                  c);
   }
   for (const CallCase &c : kCalls) {
-    if (!c.present) continue;
+    if (!c.present()) continue;
     const std::string name = std::string(c.shape) + "/" + c.arg;
     benchmark::RegisterBenchmark(name.c_str(), call, c.driver);
     benchmark::RegisterBenchmark((name + "/bare").c_str(), call, c.bare);

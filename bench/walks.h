@@ -145,17 +145,17 @@ inline constexpr DiscCase kDiscs[] = {
 
 struct CallCase {
   const char *shape, *arg;
-  bool present;
+  bool (*present)();  // whether the driver has the call
   void (*driver)(uint8_t color);
   void (*bare)(uint8_t color);
 };
 // clang-format off
 #define PCD8544_BENCH_CASE(shape, arg, ...)                                   \
-  CallCase{#shape, #arg, &LCD##shape != nullptr,                              \
+  CallCase{#shape, #arg, [] { return &LCD##shape != nullptr; },              \
            [](uint8_t c) { LCD##shape(__VA_ARGS__, c); },                     \
            [](uint8_t c) { bare_##shape(__VA_ARGS__, c); }}
 // clang-format on
-inline const CallCase kCalls[] = {
+inline constexpr CallCase kCalls[] = {
     // The whole width or height, and a line that wraps past 255.
     PCD8544_BENCH_CASE(drawhline, panel, 0, 20, 84),
     PCD8544_BENCH_CASE(drawhline, wrapping, 200, 20, 150),
