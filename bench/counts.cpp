@@ -33,6 +33,33 @@ COUNT(fillcircle_r23_bare, bare_fillcircle(41, 23, 23, color))
 COUNT(fillcircle_r60, LCDfillcircle(41, 23, 60, color))
 COUNT(fillcircle_r60_bare, bare_fillcircle(41, 23, 60, color))
 
+// The later shapes, through kCalls (the same indirect call on both sides):
+// case i of the table under its name, counted where the driver has it.
+#define COUNT_CALL(i, name)                 \
+  COUNT(name, kCalls[i].driver(color))      \
+  COUNT(name##_bare, kCalls[i].bare(color)) \
+  void run_##name() {                       \
+    if (!kCalls[i].present()) return;       \
+    count_##name();                         \
+    count_##name##_bare();                  \
+  }
+COUNT_CALL(0, drawhline_panel)
+COUNT_CALL(1, drawhline_wrapping)
+COUNT_CALL(2, drawvline_panel)
+COUNT_CALL(3, drawvline_wrapping)
+COUNT_CALL(4, drawtriangle_panel)
+COUNT_CALL(5, drawtriangle_offpanel)
+COUNT_CALL(6, filltriangle_panel)
+COUNT_CALL(7, filltriangle_offpanel)
+COUNT_CALL(8, drawroundrect_panel)
+COUNT_CALL(9, drawroundrect_wrapping)
+COUNT_CALL(10, fillroundrect_panel)
+COUNT_CALL(11, fillroundrect_wrapping)
+COUNT_CALL(12, drawellipse_e41x23)
+COUNT_CALL(13, drawellipse_e100x60)
+COUNT_CALL(14, fillellipse_e41x23)
+COUNT_CALL(15, fillellipse_e100x60)
+
 // The rest of the drawing, for comparing one driver with another.
 COUNT(status_screen, {
   LCDclear();
@@ -70,5 +97,21 @@ int main() {
   count_fillcircle_r23_bare();
   count_fillcircle_r60();
   count_fillcircle_r60_bare();
+  run_drawhline_panel();
+  run_drawhline_wrapping();
+  run_drawvline_panel();
+  run_drawvline_wrapping();
+  run_drawtriangle_panel();
+  run_drawtriangle_offpanel();
+  run_filltriangle_panel();
+  run_filltriangle_offpanel();
+  run_drawroundrect_panel();
+  run_drawroundrect_wrapping();
+  run_fillroundrect_panel();
+  run_fillroundrect_wrapping();
+  run_drawellipse_e41x23();
+  run_drawellipse_e100x60();
+  run_fillellipse_e41x23();
+  run_fillellipse_e100x60();
   return pcd8544_buffer[0] == 0x5A;
 }

@@ -1,7 +1,7 @@
-// primitives_bench.cpp - filled rectangles, rectangle outlines and filled
-// circles against the bare walks of walks.h, which make the same pixel-writer
-// calls. Each pair runs the same arguments; the "bare" time is the floor, and
-// the ratio of the two is what the driver's loops cost on top of it
+// primitives_bench.cpp - filled rectangles, rectangle outlines, filled
+// circles and the later shapes (kCalls) against the bare walks of walks.h,
+// which make the same pixel-writer calls. Each pair runs the same arguments; the "bare" time is the
+// floor, and the ratio of the two is what the driver's loops cost on top of it
 // (tools/perf-ratios.sh prints it).
 #include <benchmark/benchmark.h>
 
@@ -35,6 +35,14 @@ void disc(benchmark::State &state, DiscCase c) {
   }
 }
 
+void call(benchmark::State &state, void (*draw)(uint8_t)) {
+  const uint8_t color = colour;
+  for (auto _ : state) {
+    draw(color);
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -50,6 +58,12 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(("fillcircle/" + name).c_str(), disc<LCDfillcircle>, c);
     benchmark::RegisterBenchmark(("fillcircle/" + name + "/bare").c_str(), disc<bare_fillcircle>,
                                  c);
+  }
+  for (const CallCase &c : kCalls) {
+    if (!c.present()) continue;
+    const std::string name = std::string(c.shape) + "/" + c.arg;
+    benchmark::RegisterBenchmark(name.c_str(), call, c.driver);
+    benchmark::RegisterBenchmark((name + "/bare").c_str(), call, c.bare);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -497,6 +497,127 @@ void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
  */
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 
+/* ---- Fast lines ---------------------------------------------------------- */
+
+/*
+ * Draws the horizontal line of w pixels from (x, y) to the right: the same
+ * pixels, pixel-writer order (left to right) and report as
+ * LCDfillrect(x, y, w, 1, color): x, y, x + w, y + 1 (modulo 256), after the
+ * pixels. w = 0 draws nothing. Columns past 255 wrap to the left edge. The
+ * frame buffer is written a byte per column with the row's mask, so a line
+ * costs little more than its on-panel columns.
+ */
+void LCDdrawhline(uint8_t x, uint8_t y, uint8_t w, uint8_t color);
+
+/*
+ * Draws the vertical line of h pixels from (x, y) down: the same pixels,
+ * order (top to bottom) and report as LCDfillrect(x, y, 1, h, color): x, y,
+ * x + 1, y + h (modulo 256), after the pixels. h = 0 draws nothing. Rows past
+ * 255 wrap to the top edge. The frame buffer is written a masked byte per
+ * bank: at most 7 bytes, the six banks and, for a line that wraps, bank 0
+ * again.
+ */
+void LCDdrawvline(uint8_t x, uint8_t y, uint8_t h, uint8_t color);
+
+/* ---- Triangles ----------------------------------------------------------- */
+
+/*
+ * Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): the three
+ * lines LCDdrawline() draws from vertex 0 to 1, 1 to 2 and 2 to 0, exactly
+ * their pixels, in that order (each line walked as LCDdrawline() walks it;
+ * a vertex is written by both of its edges). Reports once, before the
+ * pixels, the vertices' box: the smallest x and y, then the largest x and y.
+ * Edges run between the vertices as given, never across 255, as lines do;
+ * every pixel is clipped at the panel's edges. Equal or collinear vertices
+ * give the lines they make; three equal vertices one pixel.
+ */
+void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                     uint8_t color);
+
+/*
+ * Fills the triangle (x0, y0), (x1, y1), (x2, y2). The fill rule: in every
+ * row from the topmost vertex to the bottommost, every pixel from the
+ * leftmost to the rightmost pixel that LCDdrawtriangle() draws in that row.
+ * So the fill covers the outline exactly and adds no pixel outside it in any
+ * row; each pixel is written once, row by row from the top, each row left to
+ * right. Collinear vertices fill the rows between the three lines' pixels
+ * (the two short edges and the long one can differ by a pixel). Same report
+ * and coordinates as LCDdrawtriangle().
+ */
+void LCDfilltriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                     uint8_t color);
+
+/* ---- Rounded rectangles -------------------------------------------------- */
+
+/*
+ * Draws the outline of the w x h rectangle whose top-left pixel is (x, y),
+ * with corners of radius r. The radius is cut to (min(w, h) - 1) / 2, the
+ * most with which the corner arcs do not cross; so a square of odd side
+ * 2r + 1 (r up to 127) with radius r or more is the circle of radius r, pixel
+ * for pixel.
+ * The corners' centres are the rectangle shrunk by r on every side:
+ * cl = x + r, cr = x + w - 1 - r, ct = y + r, cb = y + h - 1 - r. Pixels, in
+ * this order: rows y and y + h - 1 across columns cl to cr (per column, top
+ * then bottom); columns x and x + w - 1 down rows ct to cb (per row, left then
+ * right); then LCDdrawcircle()'s midpoint walk of radius r, each step
+ * writing its eight points, each of them around the centre of its own
+ * corner, in LCDdrawcircle()'s order. With r = 0 that is LCDdrawrect(),
+ * call for call. With w = 0 or h = 0 nothing is drawn. Reports x, y, x + w,
+ * y + h (modulo 256) after the pixels, as LCDdrawrect() does. Coordinates
+ * past 255 wrap to the left or top edge.
+ */
+void LCDdrawroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uint8_t color);
+
+/*
+ * Fills the rounded rectangle LCDdrawroundrect() outlines: in every column,
+ * the rows from the outline's topmost to its bottommost pixel. Written as
+ * vertical spans: columns cl to cr from row y to y + h - 1, each top to
+ * bottom; then for each step of the corner walk, as LCDfillcircle() does,
+ * the pairs of columns right and left of the corners' centres, row by row,
+ * right column first. With r = 0 that is LCDfillrect(), call for call, and
+ * a square of side 2r + 1 with radius r makes LCDfillcircle()'s pixel calls.
+ * Same radius, report and wrapping as LCDdrawroundrect().
+ */
+void LCDfillroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uint8_t color);
+
+/* ---- Ellipses ------------------------------------------------------------ */
+
+/*
+ * Draws the outline of the ellipse with horizontal radius rx and vertical
+ * radius ry around (x0, y0), traced with the integer midpoint walk over one
+ * quadrant, from (0, ry) to (rx, 0): while the curve is flatter than 45
+ * degrees, x steps and the sign of 4 F(x + 1, y - 1/2) decides y; then y
+ * steps and the sign of 4 F(x + 1/2, y - 1) decides x, where
+ * F(x, y) = ry^2 x^2 + rx^2 y^2 - rx^2 ry^2; a tie (0) takes the diagonal
+ * step. A flat ellipse can reach y = 0 short of rx; the walk then goes on
+ * along that row to rx, so the figure spans the full width it reports. Each
+ * quadrant point (x, y) writes (x0 + x, y0 + y), (x0 - x, y0 + y),
+ * (x0 + x, y0 - y), (x0 - x, y0 - y) in this order, the mirror images
+ * across an axis left out where x or y is 0, so no pixel is written twice.
+ * rx = 0 or ry = 0 draws the vertical or horizontal line of 2r + 1 pixels;
+ * both 0 the one pixel (x0, y0). With rx = ry = r the pixels are those of
+ * LCDdrawcircle(x0, y0, r), for every radius 0-255 (the order differs).
+ * Reports x0 - rx, y0 - ry, x0 + rx, y0 + ry (modulo 256) before drawing;
+ * coordinates below 0 or past 255 wrap and every pixel is clipped, as for
+ * circles.
+ *
+ * The working values are 32 bits wide: a radius squared (up to 65 025) times
+ * a coordinate already passes 16 bits, and the largest decision value or
+ * step over all radii 0-255 is 133 171 200, under 2^27. The result is the
+ * exact midpoint ellipse for every pair of radii.
+ */
+void LCDdrawellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color);
+
+/*
+ * Fills the ellipse LCDdrawellipse() outlines: in every column, the rows
+ * from the outline's topmost to its bottommost pixel, as vertical spans. At
+ * the first quadrant point of each x (the one furthest from the centre row),
+ * column x0 + x and then, for x > 0, column x0 - x, each from row y0 - y down
+ * to y0 + y. Same report, wrapping and working values as LCDdrawellipse();
+ * with rx = ry = r the pixels are those of LCDfillcircle(x0, y0, r).
+ */
+void LCDfillellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color);
+
 /* ---- Bitmaps and logo ---------------------------------------------------- */
 
 /*

@@ -1,6 +1,7 @@
-// shapes.cpp - lines, rectangles and circles, one screen after another.
+// shapes.cpp - lines, rectangles, circles, triangles, rounded rectangles and
+// ellipses, one screen after another.
 //
-// Runs once through six screens, 1.5 s each, on whatever GPIO backend it is
+// Runs once through ten screens, 1.5 s each, on whatever GPIO backend it is
 // linked with: the emulated panel in a terminal, or a real panel wired as the
 // status program expects.
 #include <cstdio>
@@ -76,6 +77,54 @@ void wrapping() {
   show();
 }
 
+// A ruled grid of the fast lines, every 6th column and row, with a frame.
+void ruled_grid() {
+  LCDclear();
+  for (uint8_t x = 0; x < LCDWIDTH; x += 6) LCDdrawvline(x, 0, LCDHEIGHT, 1);
+  for (uint8_t y = 0; y < LCDHEIGHT; y += 6) LCDdrawhline(0, y, LCDWIDTH, 1);
+  LCDfillrect(24, 12, 36, 24, 0);
+  LCDdrawhline(24, 23, 36, 1);
+  LCDdrawvline(41, 12, 24, 1);
+  show();
+}
+
+// Outlines and fills, a light triangle cut from a dark one, and one whose
+// right vertex lies beyond the panel.
+void triangles() {
+  LCDclear();
+  LCDdrawtriangle(2, 45, 14, 2, 26, 45, 1);
+  LCDfilltriangle(30, 45, 42, 2, 54, 45, 1);
+  LCDfilltriangle(36, 43, 42, 22, 48, 43, 0);
+  LCDfilltriangle(60, 10, 120, 24, 60, 40, 1);
+  LCDdrawtriangle(62, 1, 82, 1, 72, 7, 1);
+  show();
+}
+
+// Rounded frames, a button of full radius (a stadium), and a filled card
+// with a light rounded cut-out.
+void rounded_rectangles() {
+  LCDclear();
+  LCDdrawroundrect(0, 0, LCDWIDTH, LCDHEIGHT, 8, 1);
+  LCDdrawroundrect(4, 4, 36, 18, 4, 1);
+  LCDfillroundrect(44, 4, 36, 18, 255, 1);
+  LCDfillroundrect(4, 26, 76, 18, 6, 1);
+  LCDfillroundrect(10, 30, 64, 10, 3, 0);
+  show();
+}
+
+// Ellipses of every shape: concentric, flat, tall, a ring, and one that
+// crosses the left edge.
+void ellipses() {
+  LCDclear();
+  for (uint8_t r = 4; r <= 20; r += 8) LCDdrawellipse(22, 23, r + 2, r / 2 + 2, 1);
+  LCDfillellipse(62, 12, 18, 8, 1);
+  LCDfillellipse(62, 12, 12, 4, 0);
+  LCDdrawellipse(62, 36, 20, 2, 1);
+  LCDdrawellipse(62, 36, 2, 10, 1);
+  LCDfillellipse(0, 44, 10, 6, 1);
+  show();
+}
+
 }  // namespace
 
 int main() {
@@ -91,5 +140,9 @@ int main() {
   concentric_circles();
   discs();
   wrapping();
+  ruled_grid();
+  triangles();
+  rounded_rectangles();
+  ellipses();
   return 0;
 }

@@ -72,25 +72,37 @@ enum Kind : uint8_t {
   kBitmap,
   kTextColor,
   kTextSize,
-  kLast = kTextSize,
+  kHLine,
+  kVLine,
+  kTriangle,
+  kFillTriangle,
+  kRoundRect,
+  kFillRoundRect,
+  kEllipse,
+  kFillEllipse,
+  kLast = kFillEllipse,
 };
 
 struct Op {
   Kind kind;
   uint8_t a, b, c, d;  // coordinates, sizes, radius, code, as the kind uses them
+  uint8_t e, f;        // a triangle's third vertex, a rounded rectangle's radius (e)
   uint8_t colour;
   std::vector<uint8_t> bytes;  // the bitmap, or the string with its end mark
 };
 
+// The shapes added with the fast lines: every one takes a colour and
+// reports once.
+bool is_later_shape(Kind k) { return k >= kHLine && k <= kFillEllipse; }
 bool takes_colour(Kind k) {
   return k == kSetPixel || k == kLine || k == kRect || k == kFillRect || k == kCircle ||
-         k == kFillCircle || k == kBitmap;
+         k == kFillCircle || k == kBitmap || is_later_shape(k);
 }
 bool is_text(Kind k) { return k == kChar || k == kWrite || k == kString || k == kStringP; }
 // Shapes that report their extent exactly once, whatever they draw.
 bool reports_once(Kind k) {
   return k == kLine || k == kRect || k == kFillRect || k == kCircle || k == kFillCircle ||
-         k == kBitmap || k == kClear;
+         k == kBitmap || k == kClear || is_later_shape(k);
 }
 
 Op read_op(FuzzedDataProvider &in) {
@@ -101,6 +113,11 @@ Op read_op(FuzzedDataProvider &in) {
   op.c = in.ConsumeIntegral<uint8_t>();
   op.d = in.ConsumeIntegral<uint8_t>();
   op.colour = in.ConsumeIntegral<uint8_t>();
+  if (op.kind == kTriangle || op.kind == kFillTriangle || op.kind == kRoundRect ||
+      op.kind == kFillRoundRect) {
+    op.e = in.ConsumeIntegral<uint8_t>();
+    op.f = in.ConsumeIntegral<uint8_t>();
+  }
   if (op.kind == kBitmap) {
     // Exactly w * ceil(h / 8) bytes: reading one more is an overflow.
     const size_t size = static_cast<size_t>(op.c) * ((op.d + 7u) / 8u);
@@ -159,6 +176,30 @@ void run(const Op &op, uint8_t colour) {
       break;
     case kStringP:
       LCDdrawstring_P(op.a, op.b, text);
+      break;
+    case kHLine:
+      LCDdrawhline(op.a, op.b, op.c, colour);
+      break;
+    case kVLine:
+      LCDdrawvline(op.a, op.b, op.c, colour);
+      break;
+    case kTriangle:
+      LCDdrawtriangle(op.a, op.b, op.c, op.d, op.e, op.f, colour);
+      break;
+    case kFillTriangle:
+      LCDfilltriangle(op.a, op.b, op.c, op.d, op.e, op.f, colour);
+      break;
+    case kRoundRect:
+      LCDdrawroundrect(op.a, op.b, op.c, op.d, op.e, colour);
+      break;
+    case kFillRoundRect:
+      LCDfillroundrect(op.a, op.b, op.c, op.d, op.e, colour);
+      break;
+    case kEllipse:
+      LCDdrawellipse(op.a, op.b, op.c, op.d, colour);
+      break;
+    case kFillEllipse:
+      LCDfillellipse(op.a, op.b, op.c, op.d, colour);
       break;
     case kBitmap: {
       // A bitmap of no bytes still needs a pointer that is not read.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "pixel_sets.h"
 
 namespace pcd8544::test {
 namespace {
@@ -188,17 +189,6 @@ TEST_F(CircleTest, WhatShowsAtTheEdges) {
   fill_buffer(0);
   LCDfillcircle(40, 250, 10, 1);
   EXPECT_EQ(dark_box(), (std::array<int, 4>{32, 0, 48, 4}));
-}
-
-// Pixels written, keyed by column: the rows each column received.
-std::map<int, std::vector<int>> rows_by_column(const PixelWrites &writes) {
-  std::map<int, std::vector<int>> out;
-  for (const auto &w : writes.writes()) out[w.x].push_back(w.y);
-  for (auto &[col, rows] : out) {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  }
-  return out;
 }
 
 // Around (128, 128) every radius up to 127 stays inside 0..255, so the

@@ -1,6 +1,7 @@
 // What every shape shares: colour 0 clears exactly what colour 1 sets, any
 // other colour acts as 1, and each call makes one extent report, before its
-// first pixel (line, circles) or after its last (rectangles).
+// first pixel (line, triangles, circles, ellipses) or after its last
+// (rectangles, rounded or not, and the fast lines).
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -28,6 +29,14 @@ const std::vector<ShapeCase> &shape_cases() {
       {"clipped circle", [](uint8_t c) { LCDdrawcircle(2, 2, 12, c); }, true},
       {"disc", [](uint8_t c) { LCDfillcircle(41, 23, 20, c); }, true},
       {"clipped disc", [](uint8_t c) { LCDfillcircle(80, 45, 9, c); }, true},
+      {"horizontal line", [](uint8_t c) { LCDdrawhline(250, 20, 100, c); }, false},
+      {"vertical line", [](uint8_t c) { LCDdrawvline(40, 30, 250, c); }, false},
+      {"triangle", [](uint8_t c) { LCDdrawtriangle(3, 40, 70, 2, 80, 47, c); }, true},
+      {"filled triangle", [](uint8_t c) { LCDfilltriangle(3, 40, 70, 2, 200, 30, c); }, true},
+      {"rounded outline", [](uint8_t c) { LCDdrawroundrect(250, 40, 30, 20, 6, c); }, false},
+      {"rounded fill", [](uint8_t c) { LCDfillroundrect(10, 10, 30, 20, 40, c); }, false},
+      {"ellipse", [](uint8_t c) { LCDdrawellipse(41, 23, 40, 20, c); }, true},
+      {"filled ellipse", [](uint8_t c) { LCDfillellipse(2, 45, 30, 9, c); }, true},
   };
   return cases;
 }

@@ -66,6 +66,12 @@ PCD8544_EMU_SHEET=docs/sleep.png:4 emulate "$build/examples/sleep"
 PCD8544_EMU_SHEET=docs/weather.png:3 emulate "$build/examples/weather"
 echo "wrote docs/clock.png, docs/menu.png, docs/sleep.png and docs/weather.png"
 
+# The shapes example's screens, five to a row.
+cmake --build --preset "$preset" -j 8 --target example_shapes
+rm -f docs/shapes.png
+PCD8544_EMU_SHEET=docs/shapes.png:5 emulate "$build/examples/shapes"
+echo "wrote docs/shapes.png"
+
 # img2bitmap on a 512 x 512 colour picture of our own: by the threshold and
 # dithered, side by side on the panel.
 cmake --build --preset "$preset" -j 8 --target sphere_scene img2bitmap bitmap_preview

@@ -26,6 +26,11 @@ TARGETS = {
 }
 CASES = ["fillrect_panel", "fillrect_wrapping", "drawrect_panel", "drawrect_wrapping",
          "fillcircle_r23", "fillcircle_r60"]
+# The later shapes: the cases of bench/walks.h's kCalls, as bench/counts.cpp
+# names them.
+with open(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                       "bench", "counts.cpp")) as _counts:
+    CASES += re.findall(r"^COUNT_CALL\(\d+, (\w+)\)", _counts.read(), re.M)
 FLAGS = ["-O2", "-DNDEBUG", "-std=c++20", "-fstack-protector-strong",
          "-fstack-clash-protection", "-D_FORTIFY_SOURCE=2", "-Wl,-z,relro,-z,now", "-pie", "-fPIE"]
 SOURCES = ["bench/counts.cpp", "bench/null_gpio.cpp"]

@@ -20,6 +20,11 @@ import tempfile
 
 CASES = ["fillrect_panel", "fillrect_wrapping", "drawrect_panel", "drawrect_wrapping",
          "fillcircle_r23", "fillcircle_r60"]
+# The later shapes: the cases of bench/walks.h's kCalls, as bench/counts.cpp
+# names them.
+with open(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                       "bench", "counts.cpp")) as _counts:
+    CASES += re.findall(r"^COUNT_CALL\(\d+, (\w+)\)", _counts.read(), re.M)
 OTHERS = ["status_screen", "line_fan", "drawcircle_r23", "drawbitmap"]
 PADS = [0, 16, 32, 48]
 
@@ -73,7 +78,9 @@ def main():
         for case in CASES:
             row = "  %-20s" % case
             for c in counts:
-                row += "%16s" % ("%.2f (%d)" % (c[case] / c[case + "_bare"], c[case]))
+                # An older driver may not have the shape at all.
+                row += "%16s" % ("%.2f (%d)" % (c[case] / c[case + "_bare"], c[case])
+                                 if case in c else "-")
             print(row)
         for name, c in zip(names, counts):
             if "spin" in c:
@@ -94,9 +101,8 @@ def main():
         shape, arg = case.split("_")
         row = "  %-20s" % case
         for r in runs:
-            t = r["%s/%s" % (shape, arg)]
-            floor = r["%s/%s/bare" % (shape, arg)]
-            row += "%16s" % ("%.2f" % (t / floor))
+            name = "%s/%s" % (shape, arg)
+            row += "%16s" % ("%.2f" % (r[name] / r[name + "/bare"]) if name in r else "-")
         print(row)
 
     print("\nFrame time with code of N bytes linked ahead of the driver, / the fastest")

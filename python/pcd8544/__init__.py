@@ -158,6 +158,16 @@ class Display:
         backlight = _bind("backlight")
         backlight_active_low = _bind("backlight_active_low")
 
+    if hasattr(_c, "triangle"):
+        hline = _bind("hline")
+        vline = _bind("vline")
+        triangle = _bind("triangle")
+        fill_triangle = _bind("fill_triangle")
+        round_rect = _bind("round_rect")
+        fill_round_rect = _bind("fill_round_rect")
+        ellipse = _bind("ellipse")
+        fill_ellipse = _bind("fill_ellipse")
+
     @property
     def buffer(self):
         """The frame buffer: a writable memoryview of its 504 bytes, no copy.

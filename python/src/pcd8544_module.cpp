@@ -428,6 +428,59 @@ PYBIND11_MODULE(_pcd8544, m) {
       "fill_circle",
       [](long x0, long y0, long r, long color) { LCDfillcircle(u8(x0), u8(y0), u8(r), u8(color)); },
       "x0"_a, "y0"_a, "r"_a, "color"_a = 1, "Draws the disc of radius r around (x0, y0).");
+  m.def(
+      "hline",
+      [](long x, long y, long w, long color) { LCDdrawhline(u8(x), u8(y), u8(w), u8(color)); },
+      "x"_a, "y"_a, "w"_a, "color"_a = 1,
+      "Draws the horizontal line of w pixels from (x, y) to the right (LCDdrawhline()).");
+  m.def(
+      "vline",
+      [](long x, long y, long h, long color) { LCDdrawvline(u8(x), u8(y), u8(h), u8(color)); },
+      "x"_a, "y"_a, "h"_a, "color"_a = 1,
+      "Draws the vertical line of h pixels from (x, y) down (LCDdrawvline()).");
+  m.def(
+      "triangle",
+      [](long x0, long y0, long x1, long y1, long x2, long y2, long color) {
+        LCDdrawtriangle(u8(x0), u8(y0), u8(x1), u8(y1), u8(x2), u8(y2), u8(color));
+      },
+      "x0"_a, "y0"_a, "x1"_a, "y1"_a, "x2"_a, "y2"_a, "color"_a = 1,
+      "Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): its three lines.");
+  m.def(
+      "fill_triangle",
+      [](long x0, long y0, long x1, long y1, long x2, long y2, long color) {
+        LCDfilltriangle(u8(x0), u8(y0), u8(x1), u8(y1), u8(x2), u8(y2), u8(color));
+      },
+      "x0"_a, "y0"_a, "x1"_a, "y1"_a, "x2"_a, "y2"_a, "color"_a = 1,
+      "Fills the triangle: in every row, from its outline's leftmost to its rightmost pixel.");
+  m.def(
+      "round_rect",
+      [](long x, long y, long w, long h, long r, long color) {
+        LCDdrawroundrect(u8(x), u8(y), u8(w), u8(h), u8(r), u8(color));
+      },
+      "x"_a, "y"_a, "w"_a, "h"_a, "r"_a, "color"_a = 1,
+      "Draws the outline of the w x h rectangle at (x, y) with corners of radius r, cut to "
+      "(min(w, h) - 1) // 2.");
+  m.def(
+      "fill_round_rect",
+      [](long x, long y, long w, long h, long r, long color) {
+        LCDfillroundrect(u8(x), u8(y), u8(w), u8(h), u8(r), u8(color));
+      },
+      "x"_a, "y"_a, "w"_a, "h"_a, "r"_a, "color"_a = 1,
+      "Fills the w x h rectangle at (x, y) with corners of radius r, cut as for round_rect().");
+  m.def(
+      "ellipse",
+      [](long x0, long y0, long rx, long ry, long color) {
+        LCDdrawellipse(u8(x0), u8(y0), u8(rx), u8(ry), u8(color));
+      },
+      "x0"_a, "y0"_a, "rx"_a, "ry"_a, "color"_a = 1,
+      "Draws the outline of the ellipse with radii rx (across) and ry (down) around (x0, y0).");
+  m.def(
+      "fill_ellipse",
+      [](long x0, long y0, long rx, long ry, long color) {
+        LCDfillellipse(u8(x0), u8(y0), u8(rx), u8(ry), u8(color));
+      },
+      "x0"_a, "y0"_a, "rx"_a, "ry"_a, "color"_a = 1,
+      "Fills the ellipse with radii rx and ry around (x0, y0).");
 
   // ---- Bitmaps and logo --------------------------------------------------
   m.def(

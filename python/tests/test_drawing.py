@@ -102,3 +102,52 @@ def test_text_size_and_colour(lcd):
     # A 12 x 16 cell, dark, with the light dash 2 rows high at rows 6 and 7.
     assert buffer_picture(lcd.buffer, 0, 4, 13, 5) == picture(
         "############.", "############.", "..........##.", "..........##.", "############.")
+
+
+# The later shapes: call, region (x, y, w, h), what the region holds.
+SHAPE_CASES = {
+    "hline": (lambda d: d.hline(1, 1, 3), (0, 0, 5, 3),
+              picture(".....", ".###.", ".....")),
+    "vline": (lambda d: d.vline(1, 0, 2), (0, 0, 3, 3),
+              picture(".#.", ".#.", "...")),
+    # Off the left edge: -1 is column 255, and the line wraps to column 0.
+    "hline wrapping": (lambda d: d.hline(-1, 0, 3), (0, 0, 3, 1), picture("##.")),
+    "triangle": (lambda d: d.triangle(0, 0, 4, 0, 0, 2), (0, 0, 5, 3),
+                 picture("#####", "#.##.", "##...")),
+    "fill_triangle": (lambda d: d.fill_triangle(0, 0, 4, 0, 0, 2), (0, 0, 5, 3),
+                      picture("#####", "####.", "##...")),
+    "round_rect": (lambda d: d.round_rect(0, 0, 5, 5, 2), (0, 0, 5, 5),
+                   picture(".###.", "#...#", "#...#", "#...#", ".###.")),
+    # Radius 9 is cut to (4 - 1) // 2 = 1.
+    "fill_round_rect": (lambda d: d.fill_round_rect(0, 0, 6, 4, 9), (0, 0, 6, 4),
+                        picture(".####.", "######", "######", ".####.")),
+    "ellipse": (lambda d: d.ellipse(3, 1, 3, 1), (0, 0, 7, 3),
+                picture(".#####.", "#.....#", ".#####.")),
+    "fill_ellipse": (lambda d: d.fill_ellipse(3, 1, 3, 1), (0, 0, 7, 3),
+                     picture(".#####.", "#######", ".#####.")),
+}
+
+needs_shapes = pytest.mark.skipif(not hasattr(pcd8544.Display, "triangle"),
+                                  reason="driver without triangles, rounded rectangles, ellipses")
+
+
+@needs_shapes
+@pytest.mark.parametrize("name", SHAPE_CASES)
+def test_shape_call(lcd, name):
+    draw, region, expected = SHAPE_CASES[name]
+    draw(lcd)
+    assert buffer_picture(lcd.buffer, *region) == expected
+
+
+@needs_shapes
+@pytest.mark.parametrize("draw", [
+    lambda d: d.hline(0, 1, 3, 0),
+    lambda d: d.vline(1, 0, 3, 0),
+    lambda d: d.fill_triangle(0, 0, 2, 1, 0, 2, 0),
+    lambda d: d.fill_round_rect(0, 0, 3, 3, 1, 0),
+    lambda d: d.fill_ellipse(1, 1, 1, 1, 0),
+], ids=["hline", "vline", "fill_triangle", "fill_round_rect", "fill_ellipse"])
+def test_shapes_colour_0_clears(lcd, draw):
+    lcd.fill_rect(0, 0, 3, 3)
+    draw(lcd)
+    assert lcd.get_pixel(1, 1) == 0
