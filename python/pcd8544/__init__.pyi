@@ -5,14 +5,14 @@ are taken modulo 256 as the driver's 8-bit arguments are in C. Colour 1
 (BLACK) is a dark pixel, 0 (WHITE) a light one. One panel per process:
 every Display is a handle on the same driver state.
 """
-from typing import Final, Iterable, Protocol
+from typing import Final, Iterable, Literal, Protocol
 
 from _typeshed import ReadableBuffer
 from typing_extensions import Self
 
 __all__ = ["Display", "EmulatedPanel", "emulator", "delay", "BACKEND", "EMULATED",
            "WIDTH", "HEIGHT", "BLACK", "WHITE", "LOGO", "DISPLAY_BLANK", "DISPLAY_NORMAL",
-           "DISPLAY_ALLON", "DISPLAY_INVERSE"]
+           "DISPLAY_ALLON", "DISPLAY_INVERSE", "FONTS"]
 
 WIDTH: Final[int]
 """84: the panel's width in pixels."""
@@ -28,6 +28,9 @@ WHITE: Final = 0
 """The colour of a light pixel."""
 LOGO: Final[bytes]
 """The built-in logo as a frame buffer's 504 bytes."""
+_FontName = Literal["small", "text", "digits"]
+FONTS: Final[tuple[_FontName, _FontName, _FontName]]
+"""The shipped fonts' names, for Display.set_font(); None is the built-in font."""
 DEFAULT_PINS: Final[tuple[int, int, int, int, int]]
 """SCLK, DIN, DC, CE and RST in wiringPi numbers: BCM GPIO 17, 18, 27, 22, 23."""
 DISPLAY_BLANK: Final[int]
@@ -59,12 +62,20 @@ def delay(ms: float) -> None:
 class Display:
     """The panel: set-up, drawing into the frame buffer, and sending it.
 
-    Nothing reaches the glass until show() (or logo()). Drawing methods take
-    color=1 (dark) unless given 0 (light).
+    Nothing reaches the glass until show() (or logo(), or display_changed()).
+    Drawing methods take color=1 (dark) unless given 0 (light).
     """
 
+    def __init__(self, spi: int | None = None, dc: int = 2, rst: int = 4, contrast: int = 45,
+                 spi_speed: int = 4000000) -> None:
+        """Display() is set up with init(). Display(spi=0, dc=2, rst=4,
+        contrast=45) sets up at once over the SPI link instead, as
+        init(spi=...) does: the bytes go through SPI channel spi (0 for CE0,
+        1 for CE1), DC and RST stay GPIO pins."""
     def init(self, pins: Iterable[int] = ..., contrast: int = 45,
-             backlight_pin: int | None = None, backlight_active_low: bool = False) -> Self:
+             backlight_pin: int | None = None, backlight_active_low: bool = False,
+             spi: int | None = None, dc: int = 2, rst: int = 4,
+             spi_speed: int = 4000000) -> Self:
         """Sets up GPIO and the panel: wiringPiSetup(), then LCDInit().
 
         pins: SCLK, DIN, DC, CE (chip select) and RST, in the GPIO library's
@@ -75,11 +86,22 @@ class Display:
         pin is low. Raises RuntimeError with the backend's message when GPIO
         cannot be set up. The frame buffer is neither cleared nor sent.
         Returns the Display.
+
+        spi: an SPI channel, 0 or 1, for the SPI link (LCDInitSPI()) in place
+        of the five pins: then dc and rst are the DC and RST pins and
+        spi_speed the clock in Hz (1 to 4000000, the default; more raises
+        ValueError). Raises RuntimeError with the backend's message when the
+        channel cannot be opened.
         """
     @staticmethod
     def show() -> None:
         """Sends the whole frame buffer to the panel. On the emulated panel
         this ends a frame (live view, PNG, sheet, exit-after count)."""
+    @staticmethod
+    def display_changed() -> None:
+        """Sends only the bytes that differ from what the panel was last sent
+        (LCDdisplayChanged()); the whole frame after a set-up or a change of
+        mounting. On the emulated panel this ends a frame, as show() does."""
     @staticmethod
     def clear() -> None:
         """Clears the frame buffer (all light) and homes the text cursor. Sends nothing."""
@@ -108,6 +130,32 @@ class Display:
     def fill_circle(x0: int, y0: int, r: int, color: int = 1) -> None:
         """Draws the disc of radius r around (x0, y0)."""
     @staticmethod
+    def hline(x: int, y: int, w: int, color: int = 1) -> None:
+        """Draws the horizontal line of w pixels from (x, y) to the right."""
+    @staticmethod
+    def vline(x: int, y: int, h: int, color: int = 1) -> None:
+        """Draws the vertical line of h pixels from (x, y) down."""
+    @staticmethod
+    def triangle(x0: int, y0: int, x1: int, y1: int, x2: int, y2: int, color: int = 1) -> None:
+        """Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): its three lines."""
+    @staticmethod
+    def fill_triangle(x0: int, y0: int, x1: int, y1: int, x2: int, y2: int,
+                      color: int = 1) -> None:
+        """Fills the triangle: in every row, from its outline's leftmost to its rightmost pixel."""
+    @staticmethod
+    def round_rect(x: int, y: int, w: int, h: int, r: int, color: int = 1) -> None:
+        """Draws the outline of the w x h rectangle at (x, y) with corners of
+        radius r, cut to (min(w, h) - 1) // 2."""
+    @staticmethod
+    def fill_round_rect(x: int, y: int, w: int, h: int, r: int, color: int = 1) -> None:
+        """Fills the w x h rectangle at (x, y) with corners of radius r, cut as for round_rect()."""
+    @staticmethod
+    def ellipse(x0: int, y0: int, rx: int, ry: int, color: int = 1) -> None:
+        """Draws the outline of the ellipse with radii rx (across) and ry (down) around (x0, y0)."""
+    @staticmethod
+    def fill_ellipse(x0: int, y0: int, rx: int, ry: int, color: int = 1) -> None:
+        """Fills the ellipse with radii rx and ry around (x0, y0)."""
+    @staticmethod
     def text(x: int, y: int, text: str | bytes) -> None:
         """Draws text with its first cell's top-left pixel at (x, y): 6 x 8
         cells, wrapping at the right edge, '\\n' starting a new line. A str is
@@ -123,6 +171,31 @@ class Display:
     @staticmethod
     def cursor(x: int, y: int) -> None:
         """Places the text cursor for write()."""
+    @staticmethod
+    def set_font(name: _FontName | None = None) -> None:
+        """Chooses the font of the text calls: one of FONTS ("small" 4 x 6,
+        "text" proportional 11 rows a line, "digits" 12 x 24), or None for
+        the built-in 6 x 8 font. With a font, char(), text() and write() take
+        a str as Latin-1 ('?' for other characters) and bytes as Latin-1 code
+        points; text_utf8() takes any text. ValueError for another name."""
+    @staticmethod
+    def text_utf8(x: int, y: int, text: str | bytes) -> None:
+        """Draws text as UTF-8 at (x, y) in the font in use. With the built-in
+        font characters show as their code page 437 glyphs; a character the
+        font lacks, and malformed UTF-8 in bytes, draw one replacement glyph
+        each. ValueError for a NUL."""
+    @staticmethod
+    def utf8_mode(on: bool) -> None:
+        """UTF-8 mode for write() and text(): their bytes are decoded as
+        UTF-8, a sequence gathered across calls; a str goes as UTF-8."""
+    @staticmethod
+    def text_width(text: str | bytes) -> int:
+        """The width in columns of the text's widest line in the font and size
+        in use: the sum of its cells' advances."""
+    @staticmethod
+    def text_height(text: str | bytes) -> int:
+        """The text's height in rows: its lines (one more than its newlines)
+        times the line height, in the font and size in use."""
     @staticmethod
     def bitmap(x: int, y: int, data: ReadableBuffer, w: int, h: int, color: int = 1) -> None:
         """Draws a w x h bitmap with its top-left pixel at (x, y): banded

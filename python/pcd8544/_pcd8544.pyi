@@ -4,7 +4,7 @@ The package pcd8544 wraps this module; use pcd8544.Display. Numbers are
 taken as the driver's unsigned 8-bit values (the low 8 bits, as C converts),
 so -3 is 253. Colours: 1 dark, 0 light.
 """
-from typing import Final
+from typing import Final, Literal
 
 from _typeshed import ReadableBuffer
 
@@ -21,6 +21,9 @@ EMULATED: Final[bool]
 """Whether the emulated panel's own calls (the submodule emulator) are there."""
 LOGO: Final[bytes]
 """The built-in logo as a frame buffer's 504 bytes."""
+_FontName = Literal["small", "text", "digits"]
+FONTS: Final[tuple[_FontName, _FontName, _FontName]]
+"""The shipped fonts' names, for set_font(); None is the built-in font."""
 DISPLAY_BLANK: Final[int]
 """Display mode: all pixels light, the frame untouched."""
 DISPLAY_NORMAL: Final[int]
@@ -40,6 +43,21 @@ def init(sclk: int, din: int, dc: int, cs: int, rst: int, contrast: int) -> None
     """LCDInit(): stores the five pins, pulses reset and configures the
     controller with the given contrast (Vop, 0-127). Neither clears nor sends
     the frame buffer."""
+
+def init_spi(channel: int, dc: int, rst: int, contrast: int) -> None:
+    """LCDInitSPI(): opens SPI channel 0 or 1 (CE0, CE1), makes dc and rst
+    outputs, pulses reset and configures the controller; every later
+    transfer goes over SPI. Raises RuntimeError with the backend's message
+    when the channel cannot be opened (or the backend has no SPI calls)."""
+
+def spi_speed(hz: int) -> None:
+    """LCDsetSPISpeed(): the SPI clock of the next init_spi(), 1 to 4000000 Hz
+    (the default); anything else raises ValueError and changes nothing."""
+
+def display_changed() -> None:
+    """Sends only the bytes that differ from what the panel was last sent
+    (LCDdisplayChanged()); the whole frame after a set-up or a change of
+    mounting. On the emulated panel this ends a frame, as show() does."""
 
 def contrast(value: int) -> None:
     """Sets the controller's contrast (Vop), 0-127; more is taken as 127. Takes effect at once."""
@@ -84,6 +102,32 @@ def char(x: int, y: int, c: int | str | bytes) -> None:
 def cursor(x: int, y: int) -> None:
     """Places the text cursor for write()."""
 
+def set_font(name: _FontName | None = None) -> None:
+    """Chooses the font of the text calls (LCDsetFont()): one of FONTS
+    ("small" 4 x 6, "text" proportional 11 rows a line, "digits" 12 x 24),
+    or None for the built-in 6 x 8 font. With a font, char(), text() and
+    write() take a str as Latin-1 ('?' for other characters) and bytes as
+    Latin-1 code points; text_utf8() takes any text. Raises ValueError for
+    another name."""
+
+def text_utf8(x: int, y: int, text: str | bytes) -> None:
+    """Draws text as UTF-8 at (x, y) in the font in use (LCDdrawstringUTF8()).
+    With the built-in font characters show as their code page 437 glyphs; a
+    character the font lacks, and malformed UTF-8 in bytes, draw one
+    replacement glyph each. Raises ValueError for a NUL."""
+
+def utf8_mode(on: bool) -> None:
+    """UTF-8 mode for write() and text() (LCDsetUTF8()): their bytes are
+    decoded as UTF-8, a sequence gathered across calls; a str goes as UTF-8."""
+
+def text_width(text: str | bytes) -> int:
+    """The width in columns of the text's widest line in the font and size in
+    use (LCDtextWidth()): the sum of its cells' advances."""
+
+def text_height(text: str | bytes) -> int:
+    """The text's height in rows (LCDtextHeight()): its lines (one more than
+    its newlines) times the line height, in the font and size in use."""
+
 def line(x0: int, y0: int, x1: int, y1: int, color: int = 1) -> None:
     """Draws the line from (x0, y0) to (x1, y1), both ends included."""
 
@@ -98,6 +142,31 @@ def circle(x0: int, y0: int, r: int, color: int = 1) -> None:
 
 def fill_circle(x0: int, y0: int, r: int, color: int = 1) -> None:
     """Draws the disc of radius r around (x0, y0)."""
+
+def hline(x: int, y: int, w: int, color: int = 1) -> None:
+    """Draws the horizontal line of w pixels from (x, y) to the right (LCDdrawhline())."""
+
+def vline(x: int, y: int, h: int, color: int = 1) -> None:
+    """Draws the vertical line of h pixels from (x, y) down (LCDdrawvline())."""
+
+def triangle(x0: int, y0: int, x1: int, y1: int, x2: int, y2: int, color: int = 1) -> None:
+    """Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): its three lines."""
+
+def fill_triangle(x0: int, y0: int, x1: int, y1: int, x2: int, y2: int, color: int = 1) -> None:
+    """Fills the triangle: in every row, from its outline's leftmost to its rightmost pixel."""
+
+def round_rect(x: int, y: int, w: int, h: int, r: int, color: int = 1) -> None:
+    """Draws the outline of the w x h rectangle at (x, y) with corners of
+    radius r, cut to (min(w, h) - 1) // 2."""
+
+def fill_round_rect(x: int, y: int, w: int, h: int, r: int, color: int = 1) -> None:
+    """Fills the w x h rectangle at (x, y) with corners of radius r, cut as for round_rect()."""
+
+def ellipse(x0: int, y0: int, rx: int, ry: int, color: int = 1) -> None:
+    """Draws the outline of the ellipse with radii rx (across) and ry (down) around (x0, y0)."""
+
+def fill_ellipse(x0: int, y0: int, rx: int, ry: int, color: int = 1) -> None:
+    """Fills the ellipse with radii rx and ry around (x0, y0)."""
 
 def bitmap(x: int, y: int, data: ReadableBuffer, w: int, h: int, color: int = 1) -> None:
     """Draws a w x h bitmap with its top-left pixel at (x, y): banded bytes
