@@ -20,6 +20,14 @@ lcd.rect(1, 1, 10, 10)
 lcd.fill_rect(2, 2, 5, 5, 0)
 lcd.circle(40, 24, 10)
 lcd.fill_circle(40, 24, 5, color=1)
+lcd.hline(0, 47, 84)
+lcd.vline(83, 0, 48, color=0)
+lcd.triangle(0, 0, 20, 5, 10, 20)
+lcd.fill_triangle(30, 0, 50, 5, 40, 20, pcd8544.WHITE)
+lcd.round_rect(0, 20, 30, 20, 4)
+lcd.fill_round_rect(40, 20, 30, 20, 4, color=1)
+lcd.ellipse(42, 24, 30, 10)
+lcd.fill_ellipse(42, 24, 8, 4, 0)
 lcd.text(0, 0, "Hello")
 lcd.text(0, 8, b"\x01\x02")
 lcd.write("more")
@@ -27,6 +35,19 @@ lcd.write(b"x")
 lcd.char(0, 40, "A")
 lcd.char(6, 40, 65)
 lcd.cursor(0, 16)
+fonts: tuple[str, ...] = pcd8544.FONTS
+for font in pcd8544.FONTS:
+    lcd.set_font(font)
+    lcd.text_utf8(0, 0, "Grüße, 12°")
+lcd.set_font("digits")
+lcd.text_utf8(0, 0, b"12:34")
+lcd.set_font()
+lcd.set_font(None)
+lcd.utf8_mode(True)
+lcd.write("é")
+lcd.utf8_mode(False)
+width: int = lcd.text_width("Hello") + lcd.text_width(b"x")
+height: int = lcd.text_height("two\nlines") + lcd.text_height(b"x")
 lcd.bitmap(0, 0, pcd8544.LOGO, 84, 48)
 lcd.bitmap(0, 0, bytearray(8), 8, 8, color=0)
 lcd.display_mode(pcd8544.DISPLAY_INVERSE)
@@ -44,6 +65,7 @@ lcd.backlight_active_low(False)
 frame: memoryview = lcd.buffer
 banks = numpy.frombuffer(lcd.buffer, numpy.uint8).reshape(6, 84)
 lcd.show()
+lcd.display_changed()
 lcd.logo()
 pcd8544.delay(10)
 pcd8544.delay(0.5)
@@ -74,6 +96,35 @@ _pcd8544.load_image_rows(bytes(11 * 48))
 rows: memoryview = _pcd8544.buffer()
 banks_count: int = _pcd8544.BANKS
 frames: int = _pcd8544.emulator.frame_count()
+_pcd8544.set_font("small")
+_pcd8544.text_utf8(0, 0, "€")
+_pcd8544.utf8_mode(False)
+measured: int = _pcd8544.text_width("ab") + _pcd8544.text_height("ab")
+_pcd8544.set_font(None)
+_pcd8544.hline(0, 0, 10)
+_pcd8544.vline(0, 0, 10, 0)
+_pcd8544.triangle(0, 0, 5, 5, 0, 5)
+_pcd8544.fill_triangle(0, 0, 5, 5, 0, 5, 1)
+_pcd8544.round_rect(0, 0, 10, 10, 2)
+_pcd8544.fill_round_rect(0, 0, 10, 10, 2, 0)
+_pcd8544.ellipse(20, 20, 5, 3)
+_pcd8544.fill_ellipse(20, 20, 5, 3, 1)
+_pcd8544.display_changed()
+font_names: tuple[str, str, str] = _pcd8544.FONTS
+
+# The SPI link, on the emulated backend's SPI channel: the same calls after it.
+spi_lcd: pcd8544.Display = pcd8544.Display(spi=0, dc=2, rst=4, contrast=45,
+                                           spi_speed=1000000)
+spi_lcd = pcd8544.Display(spi=1)
+spi_lcd = pcd8544.Display().init(spi=0, dc=2, rst=4, contrast=50, spi_speed=4000000,
+                                 backlight_pin=5)
+spi_lcd.clear()
+spi_lcd.fill_round_rect(10, 10, 20, 10, 3)
+spi_lcd.show()
+spi_lcd.pixel(0, 0)
+spi_lcd.display_changed()
+_pcd8544.spi_speed(2000000)
+_pcd8544.init_spi(0, 2, 4, 45)
 
 # Wrong on purpose: each an error the stubs must report.
 lcd.text(0, 0, 42)  # type: ignore[arg-type]
@@ -84,3 +135,10 @@ lcd.bitmap(0, 0, [1, 2], 8, 8)  # type: ignore[arg-type]
 not_a_str: str = lcd.get_pixel(0, 0)  # type: ignore[assignment]
 lcd.no_such_call()  # type: ignore[attr-defined]
 pcd8544.Display().init(contrast="high")  # type: ignore[arg-type]
+pcd8544.Display(spi="0")  # type: ignore[arg-type]
+lcd.set_font("big")  # type: ignore[arg-type]
+lcd.text_utf8(0, 0, 42)  # type: ignore[arg-type]
+lcd.utf8_mode()  # type: ignore[call-arg]
+not_a_width: str = lcd.text_width("x")  # type: ignore[assignment]
+lcd.triangle(0, 0, 1, 1)  # type: ignore[call-arg]
+lcd.fill_ellipse(0, 0, 1, 1.5)  # type: ignore[arg-type]
