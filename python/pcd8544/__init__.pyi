@@ -71,7 +71,8 @@ class Display:
         """Display() is set up with init(). Display(spi=0, dc=2, rst=4,
         contrast=45) sets up at once over the SPI link instead, as
         init(spi=...) does: the bytes go through SPI channel spi (0 for CE0,
-        1 for CE1), DC and RST stay GPIO pins."""
+        1 for CE1) at spi_speed Hz, DC and RST stay GPIO pins; every other
+        call works as over the bit-banged link."""
     def init(self, pins: Iterable[int] = ..., contrast: int = 45,
              backlight_pin: int | None = None, backlight_active_low: bool = False,
              spi: int | None = None, dc: int = 2, rst: int = 4,
@@ -88,10 +89,10 @@ class Display:
         Returns the Display.
 
         spi: an SPI channel, 0 or 1, for the SPI link (LCDInitSPI()) in place
-        of the five pins: then dc and rst are the DC and RST pins and
-        spi_speed the clock in Hz (1 to 4000000, the default; more raises
-        ValueError). Raises RuntimeError with the backend's message when the
-        channel cannot be opened.
+        of the five pins: then dc and rst are the DC and RST pins (by default
+        DEFAULT_PINS' 2 and 4) and spi_speed the clock in Hz (1 to 4000000,
+        the default; any other raises ValueError). Raises RuntimeError with
+        the backend's message when the channel cannot be opened.
         """
     @staticmethod
     def show() -> None:
