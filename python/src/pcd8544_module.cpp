@@ -88,6 +88,15 @@ std::string setup_gpio_or_reason() {
 bool font_in_use = false;
 bool utf8_in_use = false;
 
+// The bytes of a bytes or bytearray object, as they stand.
+std::string raw_bytes(const py::object &text) {
+  if (py::isinstance<py::bytearray>(text)) {
+    return std::string(PyByteArray_AS_STRING(text.ptr()),
+                       static_cast<size_t>(PyByteArray_GET_SIZE(text.ptr())));
+  }
+  return py::bytes(text);
+}
+
 // Text as the font's codes. bytes (and bytearray) are codes already; a str
 // is encoded as code page 437, with the font's shift from code 178 on and
 // '?' for what the font has no glyph for; with a font set, as Latin-1 ('?'
@@ -116,7 +125,7 @@ std::string font_codes(const py::object &text, bool through_write = true) {
       }
     }
   } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
-    codes = py::bytes(text);
+    codes = raw_bytes(text);
   } else {
     throw py::type_error("text must be str or bytes, not " +
                          std::string(py::str(py::type::of(text).attr("__name__"))));
@@ -134,7 +143,7 @@ std::string utf8_text(const py::object &text) {
   if (py::isinstance<py::str>(text)) {
     bytes = py::bytes(text.attr("encode")("utf-8"));
   } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
-    bytes = py::bytes(text);
+    bytes = raw_bytes(text);
   } else {
     throw py::type_error("text must be str or bytes, not " +
                          std::string(py::str(py::type::of(text).attr("__name__"))));

@@ -60,7 +60,8 @@ def test_get_pixel_reads_the_buffer_and_nothing_off_the_panel(lcd):
 
 # A str is drawn in code page 437's characters, shifted where the font is.
 @pytest.mark.parametrize("text, code", [("é", 0x82), ("░", 176), ("│", 178), ("°", 247),
-                                        ("€", ord("?")), (b"\xf8", 0xF8)])
+                                        ("€", ord("?")), (b"\xf8", 0xF8),
+                                        (bytearray(b"\xf8"), 0xF8)])
 def test_text_characters_are_the_fonts_codes(lcd, text, code):
     lcd.text(0, 0, text)
     drawn = buffer_picture(lcd.buffer, 0, 0, 6, 8)

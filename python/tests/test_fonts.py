@@ -49,6 +49,9 @@ def test_str_and_its_utf8_bytes_draw_the_same(lcd_font):
         lcd_font.clear()
         lcd_font.text_utf8(1, 2, "21\u00b0C \u00e9".encode())
         assert bytes(lcd_font.buffer) == as_str, font
+        lcd_font.clear()
+        lcd_font.text_utf8(1, 2, bytearray("21\u00b0C \u00e9".encode()))
+        assert bytes(lcd_font.buffer) == as_str, font
 
 
 def test_malformed_bytes_draw_the_replacement(lcd_font):
