@@ -6,6 +6,7 @@
 // file-level state, no classes, no allocation, C linkage for every public name.
 #include "PCD8544.h"
 
+#include <errno.h>
 #include <string.h>
 
 #ifdef PCD8544_PROBE
@@ -17,6 +18,11 @@
 extern "C" {
 void pinMode(int pin, int mode);
 void digitalWrite(int pin, int value);
+// wiringPi's SPI calls, for the SPI link only. Weak: a backend with just the
+// four GPIO calls still links (they are then null, and LCDInitSPI() says
+// so), and a program that never opens the SPI link never needs them.
+__attribute__((weak)) int wiringPiSPISetup(int channel, int speed);
+__attribute__((weak)) int wiringPiSPIDataRW(int channel, unsigned char *data, int len);
 }
 
 // ---- Controller instructions (PCD8544 datasheet, instruction set) ---------
@@ -63,6 +69,14 @@ void digitalWrite(int pin, int value);
 
 #define BUFFER_BYTES (LCDWIDTH * LCDBANKS)
 
+// The controller's serial interface takes at most 4.0 Mbit/s.
+#define SPI_SPEED_MAX_HZ 4000000u
+
+// Partial refresh: unchanged bytes between two changed runs that are resent
+// to join them into one run. Set Y and Set X cost two bytes, so a gap of up
+// to two bytes costs no more than a new run, and saves its transfers.
+#define BRIDGED_GAP_BYTES 2u
+
 // ---- Stored state --------------------------------------------------------
 
 // Pins of the five lines, in the GPIO library's numbering. The low 8 bits of
@@ -86,6 +100,17 @@ static bool powered_down;
 
 // Mounting: the frame goes out rotated by 180 degrees.
 static bool upside_down;
+
+// What the panel's display memory holds, as far as the driver knows: the
+// bytes last sent, in the controller's order (rotated when upside down).
+// Not known until a whole frame has gone out since the last set-up.
+static uint8_t panel_memory[BUFFER_BYTES];
+static bool panel_memory_known;
+
+// The SPI link: its channel (chip-enable) and the speed the next
+// LCDInitSPI() opens it at.
+static int spi_channel;
+static uint32_t spi_speed_hz = SPI_SPEED_MAX_HZ;
 
 // The backlight LED's pin, once LCDsetBacklightPin() has named one, and the
 // level that lights it.
@@ -131,7 +156,7 @@ void _delay_ms(uint32_t count) {
 
 // The controller samples SDIN on the rising edge of SCLK, so the data line
 // only changes while the clock is low.
-void shiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bitOrder, uint8_t val) {
+static void clock_out(uint8_t dataPin, uint8_t clockPin, uint8_t bitOrder, uint8_t val) {
   for (uint8_t i = 0; i < 8; i++) {
     const uint8_t bit = bitOrder == 0 ? (val >> i) & 1u : (val >> (7 - i)) & 1u;
     digitalWrite(dataPin, bit);
@@ -143,25 +168,130 @@ void shiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bitOrder, uint8_t val) 
 
 // One byte frame: SCE low enables the serial interface for the byte; SCE high
 // afterwards restarts it, so a glitch can never shift the next byte's bits.
-void LCDspiwrite(uint8_t c) {
+static void byte_frame(uint8_t c) {
   digitalWrite(_cs, 0);
-  shiftOut(static_cast<uint8_t>(_din), static_cast<uint8_t>(_sclk), 1, c);
+  clock_out(static_cast<uint8_t>(_din), static_cast<uint8_t>(_sclk), 1, c);
   digitalWrite(_cs, 1);
 }
 
-// D/C is read with the eighth bit; it is driven for every byte, whatever its
-// level, so a frame never depends on the one before it.
-void LCDcommand(uint8_t c) {
-  digitalWrite(_dc, 0);
-  LCDspiwrite(c);
+// The two links. The driver decides which bytes go and at which D/C level;
+// a link only moves a run of them, all at one level:
+//
+//   bit-banged  per byte: D/C, then SCE low, 8 x (SDIN, SCLK high, wait,
+//               SCLK low), SCE high: 27 pin writes
+//   SPI         per run: D/C once, then one wiringPiSPIDataRW of the run
+//               (the SPI controller drives SCE, SCLK and SDIN)
+//
+// Nothing outside this section knows which link is in force.
+struct link_ops {
+  void (*commands)(const uint8_t *bytes, size_t count);
+  void (*data)(const uint8_t *bytes, size_t count);
+};
+
+// D/C is read with the eighth bit; the bit-banged link drives it for every
+// byte, whatever its level, so a frame never depends on the one before it.
+static void bitbang_commands(const uint8_t *bytes, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    digitalWrite(_dc, 0);
+    byte_frame(bytes[i]);
+  }
 }
 
+static void bitbang_data(const uint8_t *bytes, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    digitalWrite(_dc, 1);
+    byte_frame(bytes[i]);
+  }
+}
+
+static const link_ops bitbang_link = {bitbang_commands, bitbang_data};
+
+// wiringPiSPIDataRW() is full duplex: it overwrites the buffer with what it
+// read (zeros: the panel has no output). So every run is copied into this
+// scratch buffer first, never sent from the caller's bytes. A run of a whole
+// frame fits in one transfer.
+static uint8_t spi_scratch[BUFFER_BYTES];
+
+static void spi_run(int dc_level, const uint8_t *bytes, size_t count) {
+  if (count == 0) return;
+  digitalWrite(_dc, dc_level);
+  while (count > 0) {
+    const size_t chunk = count < sizeof spi_scratch ? count : sizeof spi_scratch;
+    memcpy(spi_scratch, bytes, chunk);
+    // Like a byte frame, a transfer has no result the driver could act on.
+    (void)wiringPiSPIDataRW(spi_channel, spi_scratch, static_cast<int>(chunk));
+    bytes += chunk;
+    count -= chunk;
+  }
+}
+
+static void spi_commands(const uint8_t *bytes, size_t count) { spi_run(0, bytes, count); }
+
+static void spi_data(const uint8_t *bytes, size_t count) { spi_run(1, bytes, count); }
+
+static const link_ops spi_link = {spi_commands, spi_data};
+
+// The link in force: bit-banged until LCDInitSPI() succeeds.
+static const link_ops *active_link = &bitbang_link;
+
+static void send_commands(const uint8_t *bytes, size_t count) {
+  active_link->commands(bytes, count);
+}
+
+static void send_data(const uint8_t *bytes, size_t count) { active_link->data(bytes, count); }
+
+// The public byte-level calls. A byte from outside the driver may land
+// anywhere in the display memory, so the driver's record of it is dropped.
+void shiftOut(uint8_t dataPin, uint8_t clockPin, uint8_t bitOrder, uint8_t val) {
+  panel_memory_known = false;
+  clock_out(dataPin, clockPin, bitOrder, val);
+}
+
+void LCDspiwrite(uint8_t c) {
+  panel_memory_known = false;
+  byte_frame(c);
+}
+
+void LCDcommand(uint8_t c) { send_commands(&c, 1); }
+
 void LCDdata(uint8_t c) {
-  digitalWrite(_dc, 1);
-  LCDspiwrite(c);
+  panel_memory_known = false;
+  send_data(&c, 1);
 }
 
 static void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t ymax);
+
+// Reset pulse, then the configuration, over whichever link was just chosen.
+static void reset_and_configure(uint8_t contrast) {
+  // Reset pulse: RES must go low after power-on before the chip takes any
+  // instruction; it leaves the controller powered down with Vop 0.
+  digitalWrite(_rst, 0);
+  _delay_ms(RESET_PULSE_UNITS);
+  digitalWrite(_rst, 1);
+
+  if (contrast > PCD8544_VOP_MAX) contrast = PCD8544_VOP_MAX;
+  contrast_in_force = contrast;
+  display_mode_in_force = LCD_DISPLAY_NORMAL;
+  powered_down = false;
+  // The memory survives a reset, but a fresh set-up may face a fresh panel.
+  panel_memory_known = false;
+
+  const uint8_t configuration[] = {
+      // Chip active, horizontal addressing, extended instruction set.
+      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
+      // Bias system 4.
+      PCD8544_SETBIAS | PCD8544_BIAS_1_48,
+      // Operating voltage, which sets the contrast.
+      static_cast<uint8_t>(PCD8544_SETVOP | contrast),
+      // Back to the basic instruction set, where the addresses live.
+      PCD8544_FUNCTIONSET,
+      // Normal display mode: a set memory bit is a dark pixel.
+      PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL,
+  };
+  send_commands(configuration, sizeof configuration);
+
+  updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
+}
 
 void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uint8_t contrast) {
   _din = static_cast<int8_t>(DIN);
@@ -169,6 +299,7 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
   _dc = static_cast<int8_t>(DC);
   _rst = static_cast<int8_t>(RST);
   _cs = static_cast<int8_t>(CS);
+  active_link = &bitbang_link;
 
   cursor_y = cursor_x = 0;
   textsize = 1;
@@ -184,29 +315,41 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
   // skips this; every byte frame drives chip select itself anyway.
   if (_cs > 0) digitalWrite(_cs, 0);
 
-  // Reset pulse: RES must go low after power-on before the chip takes any
-  // instruction; it leaves the controller powered down with Vop 0.
-  digitalWrite(_rst, 0);
-  _delay_ms(RESET_PULSE_UNITS);
-  digitalWrite(_rst, 1);
+  reset_and_configure(contrast);
+}
 
-  if (contrast > PCD8544_VOP_MAX) contrast = PCD8544_VOP_MAX;
-  contrast_in_force = contrast;
-  display_mode_in_force = LCD_DISPLAY_NORMAL;
-  powered_down = false;
+int LCDsetSPISpeed(uint32_t hz) {
+  if (hz == 0 || hz > SPI_SPEED_MAX_HZ) {
+    errno = EINVAL;
+    return -1;
+  }
+  spi_speed_hz = hz;
+  return 0;
+}
 
-  // Chip active, horizontal addressing, extended instruction set.
-  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION);
-  // Bias system 4.
-  LCDcommand(PCD8544_SETBIAS | PCD8544_BIAS_1_48);
-  // Operating voltage, which sets the contrast.
-  LCDcommand(PCD8544_SETVOP | contrast);
-  // Back to the basic instruction set, where the addresses live.
-  LCDcommand(PCD8544_FUNCTIONSET);
-  // Normal display mode: a set memory bit is a dark pixel.
-  LCDcommand(PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL);
+// The SPI controller drives SCE (its chip-enable), SCLK and SDIN; only D/C
+// and RST are GPIO pins here. The channel is opened first, so a failure
+// leaves the pins, the link and the panel as they were.
+int LCDInitSPI(uint8_t channel, uint8_t DC, uint8_t RST, uint8_t contrast) {
+  if (!wiringPiSPISetup || !wiringPiSPIDataRW) {
+    errno = ENOSYS;
+    return -1;
+  }
+  if (wiringPiSPISetup(channel, static_cast<int>(spi_speed_hz)) < 0) return -1;
+  spi_channel = channel;
+  _dc = static_cast<int8_t>(DC);
+  _rst = static_cast<int8_t>(RST);
+  active_link = &spi_link;
 
-  updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
+  cursor_y = cursor_x = 0;
+  textsize = 1;
+  textcolor = 1;
+
+  pinMode(_dc, 1);
+  pinMode(_rst, 1);
+
+  reset_and_configure(contrast);
+  return 0;
 }
 
 // Set Vop lives in the extended set; the basic set, where LCDdisplay() sends
@@ -217,27 +360,12 @@ void LCDsetContrast(uint8_t val) {
   if (val > PCD8544_VOP_MAX) val = PCD8544_VOP_MAX;
   contrast_in_force = val;
   const uint8_t power = powered_down ? PCD8544_POWERDOWN : 0;
-  LCDcommand(PCD8544_FUNCTIONSET | power | PCD8544_EXTENDEDINSTRUCTION);
-  LCDcommand(PCD8544_SETVOP | val);
-  LCDcommand(PCD8544_FUNCTIONSET | power);
-}
-
-// Every bank is addressed explicitly rather than left to the controller's
-// automatic advance, so one lost byte spoils at most the rest of its bank.
-// The final Set Y address 0 leaves the address where a fresh chip has it.
-static void display_upside_down(void);
-
-void LCDdisplay(void) {
-  if (upside_down) {
-    display_upside_down();
-    return;
-  }
-  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
-    LCDcommand(PCD8544_SETYADDR | bank);
-    LCDcommand(PCD8544_SETXADDR | 0);
-    for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(pcd8544_buffer[bank * LCDWIDTH + col]);
-  }
-  LCDcommand(PCD8544_SETYADDR);
+  const uint8_t commands[] = {
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power | PCD8544_EXTENDEDINSTRUCTION),
+      static_cast<uint8_t>(PCD8544_SETVOP | val),
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power),
+  };
+  send_commands(commands, sizeof commands);
 }
 
 // ---- Mounting ---------------------------------------------------------------
@@ -249,21 +377,79 @@ static uint8_t reversed_bits(uint8_t b) {
   return static_cast<uint8_t>(((b & 0xAAu) >> 1) | ((b & 0x55u) << 1));
 }
 
-// The frame turned by 180 degrees on its way out: the glass pixel (x, y)
-// gets the frame buffer's (83 - x, 47 - y). Bank p of the panel is bank
-// 5 - p of the buffer read from its last column back, each byte upside down.
-// The stream has the same addresses and length as the unrotated one.
-static void display_upside_down(void) {
-  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
-    LCDcommand(PCD8544_SETYADDR | bank);
-    LCDcommand(PCD8544_SETXADDR | 0);
-    const uint8_t *source = &pcd8544_buffer[(LCDBANKS - 1 - bank) * LCDWIDTH];
-    for (uint8_t col = 0; col < LCDWIDTH; col++) LCDdata(reversed_bits(source[LCDWIDTH - 1 - col]));
-  }
-  LCDcommand(PCD8544_SETYADDR);
+// The byte that belongs at display memory address i (bank i / 84, column
+// i % 84). Upside down, the glass pixel (x, y) gets the frame buffer's
+// (83 - x, 47 - y): bank p of the panel is bank 5 - p of the buffer read from
+// its last column back, each byte upside down, which is byte 503 - i.
+static inline uint8_t outgoing_byte(size_t i) {
+  return upside_down ? reversed_bits(pcd8544_buffer[BUFFER_BYTES - 1 - i]) : pcd8544_buffer[i];
 }
 
-void LCDsetUpsideDown(uint8_t on) { upside_down = on != 0; }
+void LCDsetUpsideDown(uint8_t on) {
+  const bool turned = on != 0;
+  if (turned != upside_down) panel_memory_known = false;
+  upside_down = turned;
+}
+
+// ---- Transfer ---------------------------------------------------------------
+
+// Every bank is addressed explicitly rather than left to the controller's
+// automatic advance, so one lost byte spoils at most the rest of its bank.
+// The final Set Y address 0 leaves the address where a fresh chip has it.
+// The frame is laid out in panel_memory first (rotated if need be) and sent
+// from there, so the record of the panel's memory is what went out.
+void LCDdisplay(void) {
+  for (size_t i = 0; i < BUFFER_BYTES; i++) panel_memory[i] = outgoing_byte(i);
+  panel_memory_known = true;
+  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
+    const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | bank), PCD8544_SETXADDR | 0};
+    send_commands(address, sizeof address);
+    send_data(&panel_memory[bank * LCDWIDTH], LCDWIDTH);
+  }
+  const uint8_t home = PCD8544_SETYADDR;
+  send_commands(&home, 1);
+}
+
+// Only what differs from panel_memory goes out. In memory order (bank by
+// bank, column by column) a run of changed bytes, with gaps of up to
+// BRIDGED_GAP_BYTES unchanged bytes inside it, is one Set Y, one Set X and
+// the run's bytes; horizontal addressing carries a run from column 83 of one
+// bank on to column 0 of the next.
+void LCDdisplayChanged(void) {
+  if (!panel_memory_known) {
+    LCDdisplay();
+    return;
+  }
+  size_t next_address = 0;  // where the controller's address points
+  bool sent = false;
+  size_t i = 0;
+  while (i < BUFFER_BYTES) {
+    if (outgoing_byte(i) == panel_memory[i]) {
+      i++;
+      continue;
+    }
+    size_t end = i + 1;  // one past the run's last changed byte
+    for (size_t j = end; j < BUFFER_BYTES && j - end <= BRIDGED_GAP_BYTES; j++) {
+      if (outgoing_byte(j) != panel_memory[j]) end = j + 1;
+    }
+    for (size_t k = i; k < end; k++) panel_memory[k] = outgoing_byte(k);
+    const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | (i / LCDWIDTH)),
+                               static_cast<uint8_t>(PCD8544_SETXADDR | (i % LCDWIDTH))};
+    send_commands(address, sizeof address);
+    send_data(&panel_memory[i], end - i);
+    next_address = end % BUFFER_BYTES;
+    sent = true;
+    i = end;
+  }
+  if (!sent) return;
+  // Leave X 0, Y 0, as LCDdisplay() does; the address now points at
+  // next_address, whose column is 0 only after a run ended a bank.
+  const uint8_t home[] = {PCD8544_SETXADDR | 0, PCD8544_SETYADDR};
+  if (next_address % LCDWIDTH == 0)
+    send_commands(&home[1], 1);
+  else
+    send_commands(home, 2);
+}
 
 // ---- Display mode and power -------------------------------------------------
 
@@ -281,7 +467,8 @@ static const uint8_t display_control_bits[4] = {
 void LCDsetDisplayMode(uint8_t mode) {
   if (mode > LCD_DISPLAY_INVERSE) return;
   display_mode_in_force = mode;
-  LCDcommand(PCD8544_DISPLAYCONTROL | display_control_bits[mode]);
+  const uint8_t command = PCD8544_DISPLAYCONTROL | display_control_bits[mode];
+  send_commands(&command, 1);
 }
 
 // Power-down keeps the display memory; the glass goes blank and the
@@ -289,7 +476,8 @@ void LCDsetDisplayMode(uint8_t mode) {
 // address or Display control is understood.
 void LCDpowerDown(void) {
   powered_down = true;
-  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_POWERDOWN);
+  const uint8_t command = PCD8544_FUNCTIONSET | PCD8544_POWERDOWN;
+  send_commands(&command, 1);
 }
 
 // Waking sends the contrast and the display mode again rather than trusting
@@ -297,10 +485,13 @@ void LCDpowerDown(void) {
 // last frame shows without a transfer.
 void LCDpowerUp(void) {
   powered_down = false;
-  LCDcommand(PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION);
-  LCDcommand(PCD8544_SETVOP | contrast_in_force);
-  LCDcommand(PCD8544_FUNCTIONSET);
-  LCDcommand(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]);
+  const uint8_t commands[] = {
+      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
+      static_cast<uint8_t>(PCD8544_SETVOP | contrast_in_force),
+      PCD8544_FUNCTIONSET,
+      static_cast<uint8_t>(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]),
+  };
+  send_commands(commands, sizeof commands);
 }
 
 // ---- Backlight --------------------------------------------------------------

@@ -10,13 +10,15 @@
  *
  * The four GPIO calls the link needs (wiringPiSetup, pinMode, digitalWrite,
  * delay) are not part of this library: they are resolved at link time from a
- * GPIO backend (wiringPi, libgpiod, or the emulated panel).
+ * GPIO backend (wiringPi, libgpiod, or the emulated panel). The SPI link
+ * (LCDInitSPI) also uses wiringPi's SPI calls, referenced weakly: a program
+ * that never calls LCDInitSPI links against a backend without them.
  *
  * Coordinates, sizes, colours and bytes are unsigned 8-bit values. A colour
  * of 0 clears a pixel (light); any other value sets it (dark). Coordinates
  * computed from the arguments (x0 - r, x + w - 1) wrap modulo 256, and every
  * pixel is clipped one by one at the panel's edges. No operation reports an
- * error.
+ * error, but for the two calls of the SPI link's set-up.
  */
 #ifndef PCD8544_H
 #define PCD8544_H
@@ -58,6 +60,35 @@ extern uint8_t pcd8544_buffer[LCDWIDTH * LCDBANKS];
  */
 void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uint8_t contrast);
 
+/*
+ * The same set-up over the SPI link: the bytes go through the Pi's SPI
+ * controller (wiringPiSPISetup / wiringPiSPIDataRW: SPI mode 0, most
+ * significant bit first, at LCDsetSPISpeed()'s speed) on channel 0 or 1,
+ * that is chip-enable CE0 or CE1, which the SPI controller drives low for
+ * each transfer; D/C and RST stay GPIO pins, driven with pinMode and
+ * digitalWrite. The controller sees what LCDInit() gives it: the same reset
+ * pulse on RST and the same five commands. Then every later call that sends
+ * bytes (LCDdisplay(), LCDdisplayChanged(), contrast, modes, power,
+ * LCDcommand(), LCDdata()) sends the same bytes with the same D/C levels as
+ * over the bit-banged link, each run of bytes with one D/C level as one
+ * transfer after one digitalWrite of D/C: a whole frame is 13 transfers.
+ * LCDInit() goes back to the bit-banged link.
+ *
+ * Returns 0, or -1 when the SPI channel cannot be opened (wiringPiSPISetup
+ * fails and has said why on standard error; errno as it left it) or when
+ * the GPIO backend linked has no SPI calls at all (errno ENOSYS). After a
+ * failure nothing has been sent or changed and the link in force stays.
+ * Transfers that fail later are not reported, as no byte over the
+ * bit-banged link is.
+ */
+int LCDInitSPI(uint8_t channel, uint8_t DC, uint8_t RST, uint8_t contrast);
+
+/* The SPI clock for the next LCDInitSPI(), in Hz: 1 to 4,000,000 (the
+ * controller's limit, and the default). Returns 0; any other speed returns
+ * -1 with errno EINVAL and changes nothing. A link already open keeps its
+ * speed. */
+int LCDsetSPISpeed(uint32_t hz);
+
 /* Sets the controller's operating voltage (contrast), 0-127; more is taken as
  * 127, with three command bytes: 0x21, 0x80 + contrast, 0x20. Leaves the
  * controller in the basic instruction set. The value is remembered for
@@ -66,16 +97,42 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
 void LCDsetContrast(uint8_t val);
 
 /* Sends the whole frame buffer to the panel: for each bank, Set Y address,
- * Set X address 0 and 84 data bytes; finally Set Y address 0. */
+ * Set X address 0 and 84 data bytes; finally Set Y address 0. Keeps a copy
+ * of what it sent for LCDdisplayChanged(). */
 void LCDdisplay(void);
 
-/* Sends one command byte (D/C low). */
+/*
+ * Partial refresh: sends only the bytes of the frame that differ from what
+ * the panel was last sent (by LCDdisplay() or this call; the driver keeps a
+ * 504-byte copy), so the cost follows what changed, not the frame's size.
+ * It compares bytes, so it also sees changes written straight into
+ * pcd8544_buffer. Each run of changed bytes goes as Set Y address, Set X
+ * address and the run's data bytes; runs continue across the end of a bank,
+ * as the controller's horizontal addressing does. Two runs separated by at
+ * most 2 unchanged bytes go as one run with those bytes resent: 2 bytes cost
+ * no more than the address pair of a new run, and one run is fewer byte
+ * frames or transfers. When anything was sent, the address is left at X 0,
+ * Y 0 as LCDdisplay() leaves it (Set X address 0 when needed, then Set Y
+ * address 0). When nothing changed, nothing is sent.
+ *
+ * Sends the whole frame as LCDdisplay() does when the panel's memory is not
+ * known: before the first transfer, after LCDInit() or LCDInitSPI(), after
+ * a change of LCDsetUpsideDown(), and after LCDdata(), LCDspiwrite() or
+ * shiftOut() wrote bytes of the program's own. Upside-down mounting and
+ * every display mode work with it as with LCDdisplay().
+ */
+void LCDdisplayChanged(void);
+
+/* Sends one command byte (D/C low), through the link LCDInit() or
+ * LCDInitSPI() set up. */
 void LCDcommand(uint8_t c);
 
-/* Sends one display-memory byte (D/C high). */
+/* Sends one display-memory byte (D/C high), through the link in force. The
+ * next LCDdisplayChanged() then sends the whole frame. */
 void LCDdata(uint8_t c);
 
-/* Sends one byte framed by chip select (low for the byte, high after it). */
+/* Sends one byte framed by chip select (low for the byte, high after it),
+ * on the bit-banged link's pins whichever link is in force. */
 void LCDspiwrite(uint8_t c);
 
 /* Clocks the eight bits of val out on dataPin, one rising edge of clockPin per

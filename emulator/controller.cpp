@@ -70,6 +70,10 @@ const char *kind_name(FaultKind kind) {
       return "X address out of range";
     case FaultKind::kYOutOfRange:
       return "Y address out of range";
+    case FaultKind::kSpiChipEnableHigh:
+      return "SPI byte with chip enable high";
+    case FaultKind::kSpiTooFast:
+      return "SPI clock above 4 MHz";
   }
   return "fault";
 }
@@ -151,6 +155,28 @@ void Controller::clock_in_bit() {
   shift_ = 0;
   bit_count_ = 0;
   take_byte(level_[index_of(Line::kDc)], value);
+}
+
+void Controller::spi_byte(bool data, uint8_t value, uint32_t speed_hz) {
+  if (speed_hz > kMaxClockHz) fault(FaultKind::kSpiTooFast, value);
+  if (level_[index_of(Line::kSce)]) {
+    fault(FaultKind::kSpiChipEnableHigh, value);
+    return;
+  }
+  if (!level_[index_of(Line::kRes)]) return;
+  // A bit-banged byte half shifted in would take the first of these bits.
+  drop_partial_byte();
+  counters_.rising_edges += 8;
+  counters_.spi_bytes++;
+  take_byte(data, value);
+}
+
+void Controller::spi_transfer(const uint8_t *bytes, size_t count, uint32_t speed_hz) {
+  counters_.spi_transfers++;
+  set_line(Line::kSce, false);
+  if (speed_hz > kMaxClockHz && count > 0) fault(FaultKind::kSpiTooFast, bytes[0]);
+  for (size_t i = 0; i < count; i++) spi_byte(level_[index_of(Line::kDc)], bytes[i]);
+  set_line(Line::kSce, true);
 }
 
 void Controller::drop_partial_byte() {

@@ -5,7 +5,12 @@
 // lines. The view and every notice go to standard error.
 #include "emulated_panel.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
@@ -149,6 +154,58 @@ bool EmulatedPanel::setup() {
 void EmulatedPanel::pin_mode(int pin, int mode) {
   if (pin < 0 || pin >= static_cast<int>(outputs_.size())) return;
   outputs_[pin] = mode == 1;
+  Line line;
+  if (spi_lines_ && line_for_pin(settings_.pins, pin, &line) &&
+      (line == Line::kSclk || line == Line::kSdin || line == Line::kSce)) {
+    spi_lines_ = false;  // a bit-banged set-up takes the lines back
+  }
+}
+
+// The file descriptor is a real one, of /dev/null, so that a program that
+// closes it or polls it meets nothing strange.
+int EmulatedPanel::spi_setup(int channel, int speed) {
+  if (!setup()) return -1;
+  if (channel < 0 || channel > 1) {
+    notice("wiringPiSPISetup: no SPI channel " + std::to_string(channel) +
+           " (0 for CE0, 1 for CE1)");
+    errno = EINVAL;
+    return -1;
+  }
+  if (speed <= 0) {
+    notice("wiringPiSPISetup: SPI speed " + std::to_string(speed) + " Hz is not a speed");
+    errno = EINVAL;
+    return -1;
+  }
+  if (spi_fd_[channel] < 0) {
+    spi_fd_[channel] = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (spi_fd_[channel] < 0) {
+      notice(std::string("wiringPiSPISetup: cannot open /dev/null: ") + std::strerror(errno));
+      return -1;
+    }
+  }
+  spi_speed_[channel] = static_cast<uint32_t>(speed);
+  // The SPI controller's chip-enable idles high; its clock idles low (mode 0).
+  spi_lines_ = true;
+  panel_.set_line(Line::kSce, true);
+  panel_.set_line(Line::kSclk, false);
+  return spi_fd_[channel];
+}
+
+int EmulatedPanel::spi_transfer(int channel, unsigned char *data, int len) {
+  if (channel < 0 || channel > 1 || spi_fd_[channel] < 0 || len < 0 || (len > 0 && !data)) {
+    if (!spi_unopened_noted_) {
+      spi_unopened_noted_ = true;
+      notice("wiringPiSPIDataRW on SPI channel " + std::to_string(channel) +
+             " that wiringPiSPISetup() did not open; nothing sent");
+    }
+    errno = EBADF;
+    return -1;
+  }
+  // After a bit-banged set-up took the lines back, the SPI controller's
+  // chip-enable no longer reaches the panel.
+  if (spi_lines_) panel_.spi_transfer(data, static_cast<size_t>(len), spi_speed_[channel]);
+  if (len > 0) std::memset(data, 0, static_cast<size_t>(len));
+  return len;
 }
 
 // A write to a wired pin that is not an output still reaches the panel (a
@@ -158,6 +215,7 @@ void EmulatedPanel::pin_mode(int pin, int mode) {
 void EmulatedPanel::write(int pin, int value) {
   Line line;
   if (!line_for_pin(settings_.pins, pin, &line)) return;
+  if (spi_lines_ && (line == Line::kSclk || line == Line::kSdin || line == Line::kSce)) return;
   if (!outputs_[pin] && !noted_[pin]) {
     noted_[pin] = true;
     notice("pin " + std::to_string(pin) +

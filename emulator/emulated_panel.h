@@ -53,6 +53,16 @@ class EmulatedPanel {
   // pinMode() and digitalWrite() in the GPIO library's pin numbering.
   void pin_mode(int pin, int mode);
   void write(int pin, int value);
+  // wiringPiSPISetup() and wiringPiSPIDataRW(). The panel sits on the
+  // chip-enable of whichever channel (0 or 1) the program opens. Once a
+  // channel is open, the panel's SCLK, SDIN and SCE belong to the SPI
+  // controller and GPIO writes to those pins no longer reach them (until
+  // pinMode() takes one of them back), while D/C and RES stay on their GPIO
+  // pins. A transfer feeds the model its bytes with the D/C level of the
+  // moment and SCE low, at the speed the channel was opened with; the bytes
+  // read back are zeros, as the panel has no output.
+  int spi_setup(int channel, int speed);
+  int spi_transfer(int channel, unsigned char *data, int len);
   // Ends a frame: reports new faults, draws the view, takes the pictures.
   // Then, for delay(), the picture is held for ms; exit(0) follows when the
   // frames asked for by PCD8544_EMU_EXIT_AFTER are done.
@@ -92,8 +102,12 @@ class EmulatedPanel {
   std::string settings_error_;
   Controller panel_;
 
-  std::array<bool, 256> outputs_{};  // pins made outputs by pinMode()
-  std::array<bool, 256> noted_{};    // pins noted as written while not outputs
+  std::array<bool, 256> outputs_{};      // pins made outputs by pinMode()
+  std::array<bool, 256> noted_{};        // pins noted as written while not outputs
+  std::array<int, 2> spi_fd_{-1, -1};    // per channel: open once set up
+  std::array<uint32_t, 2> spi_speed_{};  // per channel: its clock in Hz
+  bool spi_lines_ = false;               // SCLK, SDIN and SCE are the SPI controller's
+  bool spi_unopened_noted_ = false;
   uint64_t frames_ = 0;
 
   std::vector<Fault> faults_;  // the first kFaultsKept since the last clear

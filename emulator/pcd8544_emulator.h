@@ -46,6 +46,8 @@ enum class FaultKind : uint8_t {
   kReservedInstruction,  // a command reserved or undefined in the current set; no effect
   kXOutOfRange,          // Set X address above 83, or data written there
   kYOutOfRange,          // Set Y address above 5, or data written there
+  kSpiChipEnableHigh,    // an SPI byte clocked while SCE was high: the chip ignored it
+  kSpiTooFast,           // an SPI transfer clocked above 4.0 Mbit/s (its bytes taken all the same)
 };
 
 struct Fault {
@@ -67,9 +69,14 @@ struct Counters {
   uint64_t bytes = 0;         // whole bytes received
   uint64_t commands = 0;
   uint64_t data_bytes = 0;
-  uint64_t resets = 0;        // RES falling edges
-  uint64_t dropped_bits = 0;  // bits of bytes cut short
+  uint64_t resets = 0;         // RES falling edges
+  uint64_t dropped_bits = 0;   // bits of bytes cut short
+  uint64_t spi_transfers = 0;  // spi_transfer() calls
+  uint64_t spi_bytes = 0;      // bytes that came in whole, by spi_byte() or spi_transfer()
 };
+
+// The serial interface's limit: 4.0 Mbit/s.
+inline constexpr uint32_t kMaxClockHz = 4000000;
 
 class Controller {
  public:
@@ -89,6 +96,22 @@ class Controller {
   // the level set_line() last asked for.
   void inject_stuck(Line line, bool level);
   void release(Line line);
+
+  // SPI entry, for a host SPI controller that shifts out whole bytes (mode 0,
+  // bit 7 first) rather than lines set one by one: the byte arrives as if its
+  // eight bits had been clocked in, D/C at the level `data` for the eighth.
+  // SCE must be low (the caller drives it, as the SPI controller drives its
+  // chip-enable): a byte sent with SCE high is ignored and recorded as
+  // kSpiChipEnableHigh; with RES low the chip is in reset and ignores it.
+  // Bits of a bit-banged byte still in the shift register are dropped first
+  // (kByteCutShort). speed_hz is the clock the byte came at, 0 if unknown;
+  // above kMaxClockHz it is recorded as kSpiTooFast.
+  void spi_byte(bool data, uint8_t value, uint32_t speed_hz = 0);
+
+  // One transfer of the SPI controller: SCE low, the bytes with D/C as the
+  // line stands, SCE high again (its idle level). A too fast clock is
+  // recorded once per transfer.
+  void spi_transfer(const uint8_t *bytes, size_t count, uint32_t speed_hz = 0);
 
   // Controller state.
   bool powered_down() const { return power_down_; }

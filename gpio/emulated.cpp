@@ -1,7 +1,7 @@
-// emulated.cpp - the four GPIO calls driving the emulated panel instead of
-// pins: the process-wide EmulatedPanel (emulator/emulated_panel.h) does the
-// work; delay() is the program's once-per-cycle point, where the panel ends
-// a frame (view, captures) before it sleeps.
+// emulated.cpp - the four GPIO calls (and wiringPi's two SPI calls) driving the emulated panel
+// instead of pins: the process-wide EmulatedPanel (emulator/emulated_panel.h) does the work;
+// delay() is the program's once-per-cycle point, where the panel ends a frame (view, captures)
+// before it sleeps.
 #include "emulated_panel.h"
 #include "gpio.h"
 
@@ -14,6 +14,14 @@ int wiringPiSetup(void) { return EmulatedPanel::instance().setup() ? 0 : -1; }
 void pinMode(int pin, int mode) { EmulatedPanel::instance().pin_mode(pin, mode); }
 
 void digitalWrite(int pin, int value) { EmulatedPanel::instance().write(pin, value); }
+
+int wiringPiSPISetup(int channel, int speed) {
+  return EmulatedPanel::instance().spi_setup(channel, speed);
+}
+
+int wiringPiSPIDataRW(int channel, unsigned char *data, int len) {
+  return EmulatedPanel::instance().spi_transfer(channel, data, len);
+}
 
 void delay(unsigned int howLong) {
   EmulatedPanel &panel = EmulatedPanel::instance();

@@ -7,7 +7,10 @@ namespace pcd8544::test {
 namespace {
 
 std::vector<GpioEvent> events;
+std::vector<SpiSetupCall> setups;
+std::vector<SpiTransfer> transfers;
 int setup_result = 0;
+int spi_setup_result = 3;
 uint64_t decrements_seen = 0;
 
 uint64_t take_decrements() {
@@ -41,12 +44,42 @@ const std::vector<GpioEvent> &gpio_events() { return events; }
 
 void gpio_reset() {
   events.clear();
+  setups.clear();
+  transfers.clear();
   setup_result = 0;
+  spi_setup_result = 3;
   pcd8544_probe_decrements = 0;
   decrements_seen = 0;
 }
 
 void gpio_set_setup_result(int result) { setup_result = result; }
+
+const std::vector<SpiSetupCall> &spi_setups() { return setups; }
+const std::vector<SpiTransfer> &spi_transfers() { return transfers; }
+void spi_set_setup_result(int result) { spi_setup_result = result; }
+
+void replay_spi(emu::Controller &panel, PinMap map) {
+  size_t next = 0;
+  const auto replay_events_to = [&](size_t end) {
+    for (; next < end; next++) {
+      const GpioEvent &e = events[next];
+      if (e.kind != GpioEvent::kWrite) continue;
+      if (e.pin == map.dc) panel.set_line(emu::Line::kDc, e.value != 0);
+      if (e.pin == map.rst) panel.set_line(emu::Line::kRes, e.value != 0);
+    }
+  };
+  for (const SpiTransfer &t : transfers) {
+    replay_events_to(t.after_events);
+    panel.spi_transfer(t.bytes.data(), t.bytes.size());
+  }
+  replay_events_to(events.size());
+}
+
+std::vector<emu::ReceivedByte> decoded_spi_bytes(PinMap map) {
+  emu::Controller panel;
+  replay_spi(panel, map);
+  return panel.received();
+}
 
 std::vector<std::string> event_lines(const std::vector<GpioEvent> &list) {
   std::vector<std::string> lines;
@@ -92,5 +125,18 @@ void digitalWrite(int pin, int value) {
 }
 void delay(unsigned int ms) {
   pcd8544::test::record(pcd8544::test::GpioEvent::kDelay, 0, static_cast<int>(ms));
+}
+int wiringPiSPISetup(int channel, int speed) {
+  pcd8544::test::setups.push_back({channel, speed});
+  return pcd8544::test::spi_setup_result;
+}
+// Full duplex, as the real call: the bytes sent are overwritten with what
+// came back, here a pattern no panel byte would be, so that a driver that
+// sends from its own buffers shows at once.
+int wiringPiSPIDataRW(int channel, unsigned char *data, int len) {
+  pcd8544::test::transfers.push_back(
+      {pcd8544::test::events.size(), channel, std::vector<uint8_t>(data, data + len)});
+  for (int i = 0; i < len; i++) data[i] = 0xA5;
+  return len;
 }
 }

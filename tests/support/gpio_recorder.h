@@ -37,6 +37,28 @@ void gpio_reset();
 // What the next wiringPiSetup() returns (0 unless set).
 void gpio_set_setup_result(int result);
 
+// The SPI calls, recorded apart from the GPIO events (whose form the
+// bit-banged tests rely on), each with its place among them.
+struct SpiSetupCall {
+  int channel, speed;
+  bool operator==(const SpiSetupCall &) const = default;
+};
+struct SpiTransfer {
+  size_t after_events;  // gpio_events().size() when the transfer was made
+  int channel;
+  std::vector<uint8_t> bytes;  // as sent, before the fake overwrote them
+};
+const std::vector<SpiSetupCall> &spi_setups();
+const std::vector<SpiTransfer> &spi_transfers();
+// What the next wiringPiSPISetup() returns (3, a file descriptor, unless set).
+void spi_set_setup_result(int result);
+
+// Replays the pin writes and the SPI transfers in the order they were made,
+// each transfer as the SPI controller makes it (SCE low for its bytes, D/C
+// as the pin writes left it). Only D/C and RST are GPIO pins here.
+void replay_spi(emu::Controller &panel, PinMap map = {});
+std::vector<emu::ReceivedByte> decoded_spi_bytes(PinMap map = {});
+
 // Events written as lines, with busy-waits between writes shown as
 // "spin N" lines of their own.
 std::vector<std::string> event_lines(const std::vector<GpioEvent> &events);
