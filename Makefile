@@ -146,3 +146,14 @@ GPIOD ?= 1
 .PHONY: test-pi
 test-pi: deps
 	@set -e; for v in $(GPIOD); do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh $$v; done
+
+# make test-pi-spi: the program built for the SPI link on an emulated
+# Raspberry Pi 3 under Debian 13's qemu 10 (the kernel's spi-bcm2835 and
+# spidev), proved from qemu's log of every register write
+# (tests/system/pi/spi/test-pi-spi.sh). make test-pi runs it too, unless
+# PI_SPI=0.
+PI_SPI ?= 1
+.PHONY: test-pi-spi
+test-pi-spi: deps
+	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/spi/test-pi-spi.sh
+test-pi: $(if $(filter 1,$(PI_SPI)),test-pi-spi)

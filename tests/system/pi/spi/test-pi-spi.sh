@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# make test-pi-spi (and make test-pi): the status program built for the SPI
+# link (PCD8544_LINK=spi, gpiod backend) on an emulated Raspberry Pi 3 under
+# Debian 13's qemu 10, whose BCM2835 SPI controller model Debian 12's qemu
+# lacks. The kernel's own spi-bcm2835 driver and spidev carry the bytes, with
+# SPI0 enabled in the device tree (chip-enable on GPIO 8 through cs-gpios,
+# active low; no DMA, which qemu's model lacks). qemu logs every register
+# write (-trace memory_region_ops_write); the host decodes the log
+# (pi_spi_trace_check) against the reference run of the same program for the
+# same readings, refuses tampered copies of it, and checks what the program
+# says and its exit status where it must not start.
+#
+#   tests/system/pi/spi/test-pi-spi.sh
+#
+# Downloads (Debian 12's arm64 kernel and userland, a Debian 13 chroot
+# holding qemu 10) are kept under build/pi/. PRESET chooses the host build of
+# the checker (default: default).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../../../.." && pwd)
+preset=${PRESET:-default}
+cache=$src/build/pi
+spi=$cache/spi
+work=$spi/pi3
+frames=3
+load=81920  # 1.25: "CPU 81%"
+temp=48312  # "CPUTemp:48.31"
+started=$(date +%s)
+
+say() { echo "test-pi-spi[pi3]: $*" >&2; }
+fail() { say "FAIL: $*"; exit 1; }
+
+need=(mmdebstrap device-tree-compiler cpio)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || fail "missing packages; install them with: sudo apt-get install ${missing[*]}"
+  say "installing ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "${missing[@]}" >&2
+fi
+
+download() { # DIR PACKAGE...
+  local dir=$1; shift
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get download "$@" >/dev/null 2>&1) && return
+  [ "$(id -u)" -eq 0 ] || fail "apt-get download $* failed (the package lists may be old: sudo apt-get update)"
+  apt-get update -qq
+  (cd "$dir" && apt-get download "$@" >/dev/null)
+}
+
+# ---- qemu 10: Debian 13's, run from its chroot's own loader and libraries ---
+trixie=$spi/trixie
+if [ "$(cat "$trixie/complete" 2>/dev/null)" != qemu-system-arm ]; then
+  say "making the Debian 13 chroot with qemu-system-arm (mmdebstrap)"
+  rm -rf "$trixie" "$trixie.tmp"
+  mkdir -p "$spi"
+  mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+  mmdebstrap --variant=apt --include=qemu-system-arm trixie "$trixie.tmp" \
+    "deb ${mirror:-http://deb.debian.org/debian} trixie main" >"$spi/mmdebstrap.log" 2>&1 ||
+    fail "mmdebstrap failed: see $spi/mmdebstrap.log"
+  mv "$trixie.tmp" "$trixie"
+  echo qemu-system-arm >"$trixie/complete"
+fi
+qemu10() { # BINARY ARGS...
+  local binary=$1; shift
+  "$trixie/lib64/ld-linux-x86-64.so.2" --library-path "$trixie/usr/lib/x86_64-linux-gnu" \
+    "$trixie/usr/bin/$binary" -L "$trixie/usr/share/qemu" "$@"
+}
+qemu10 qemu-system-aarch64 --version | head -n 1 | grep -q 'version 10\.' ||
+  fail "the chroot's qemu is not version 10: $(qemu10 qemu-system-aarch64 --version | head -n 1)"
+
+# ---- The kernel: Debian 12's arm64 kernel (as test-pi.sh caches it) --------
+kernel_dir=$cache/kernel
+if [ ! -e "$kernel_dir/complete" ]; then
+  dpkg --print-foreign-architectures | grep -x arm64 >/dev/null ||
+    fail "apt needs the arm64 architecture: sudo dpkg --add-architecture arm64 && sudo apt-get update"
+  rm -rf "$kernel_dir"
+  image=$(apt-cache depends linux-image-arm64:arm64 | awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
+  [ -n "$image" ] || fail "no arm64 kernel package found (linux-image-arm64:arm64)"
+  say "downloading $image"
+  download "$kernel_dir/debs" "$image"
+  dpkg-deb -x "$kernel_dir"/debs/*.deb "$kernel_dir/x"
+  touch "$kernel_dir/complete"
+fi
+vmlinuz=$(ls "$kernel_dir"/x/boot/vmlinuz-*)
+dtb=$(ls "$kernel_dir"/x/usr/lib/linux-image-*/broadcom/bcm2837-rpi-3-b.dtb)
+watchdog=$(find "$kernel_dir/x/lib/modules" -name 'bcm2835_wdt.ko*')
+spi_module=$(find "$kernel_dir/x/lib/modules" -name 'spi-bcm2835.ko*')
+[ -n "$spi_module" ] || fail "no spi-bcm2835 module in the kernel package"
+
+# ---- The device tree with SPI0 on ------------------------------------------
+mkdir -p "$work"
+dtc -q -I dtb -O dts "$dtb" -o "$work/rpi3.dts"
+gpio_phandle=$(awk '/gpio@7e200000 \{/ { inside = 1 } inside && /phandle = / { gsub(/[^0-9a-fx]/, "", $3); print $3; exit }' "$work/rpi3.dts")
+pins_phandle=$(awk '/spi0_gpio7 \{/ { inside = 1 } inside && /phandle = / { gsub(/[^0-9a-fx]/, "", $3); print $3; exit } inside && /\};/ { exit }' "$work/rpi3.dts")
+[ -n "$gpio_phandle" ] || fail "no phandle of the GPIO block in $dtb"
+if [ -z "$pins_phandle" ]; then
+  # The pin group has no phandle yet: give it one no other node has.
+  pins_phandle=0x7ff0
+  sed -i '/spi0_gpio7 {/a\				phandle = <0x7ff0>;' "$work/rpi3.dts"
+fi
+awk -v gpio="$gpio_phandle" -v pins="$pins_phandle" '
+  /spi@7e204000 \{/ { inside = 1 }
+  inside && /status = "disabled";/ {
+    print "\t\t\tstatus = \"okay\";"
+    print "\t\t\tpinctrl-names = \"default\";"
+    print "\t\t\tpinctrl-0 = <" pins ">;"
+    print "\t\t\tcs-gpios = <" gpio " 0x08 0x01>;"
+    print "\t\t\tspidev@0 {"
+    print "\t\t\t\tcompatible = \"rohm,dh2228fv\";"
+    print "\t\t\t\treg = <0x00>;"
+    print "\t\t\t\tspi-max-frequency = <4000000>;"
+    print "\t\t\t};"
+    next
+  }
+  inside && /(dmas|dma-names) = / { next }
+  inside && /^\t\t\};/ { inside = 0 }
+  { print }' "$work/rpi3.dts" >"$work/rpi3-spi.dts"
+dtc -q -I dts -O dtb "$work/rpi3-spi.dts" -o "$work/rpi3-spi.dtb"
+
+# ---- The program, built for the SPI link ------------------------------------
+"$src/tools/deps.sh" --cross
+cmake --preset cross-arm64 -B "$spi/cross-arm64" -DPCD8544_LINK=spi -DPCD8544_BUILD_TESTS=OFF \
+  >"$spi/configure-cross-arm64.log"
+grep -q -- '-- Program link: spi' "$spi/configure-cross-arm64.log" || fail "not an SPI build"
+cmake --build "$spi/cross-arm64" --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
+program=$spi/cross-arm64/app/pcd8544_rpi
+mkdir -p "$work/bin"
+aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$work/bin/fixed_sysinfo.so" \
+  "$src/tests/system/pi/fixed_sysinfo.c"
+userland=(busybox-static:arm64 gpiod:arm64 libgpiod2:arm64 libc6:arm64 libstdc++6:arm64
+          libgcc-s1:arm64)
+if [ ! -e "$spi/debs-arm64/complete" ]; then
+  say "downloading the guest's userland (Debian 12 arm64)"
+  rm -rf "$spi/debs-arm64"
+  download "$spi/debs-arm64" "${userland[@]}"
+  touch "$spi/debs-arm64/complete"
+fi
+
+cmake --preset "$preset" >"$spi/configure-$preset.log"
+cmake --build --preset "$preset" --target pcd8544_rpi_reference pi_spi_trace_check -j "${JOBS:-8}" \
+  >/dev/null
+host_build=$src/build/$preset/tests/system/pi
+
+# ---- The initramfs ----------------------------------------------------------
+rm -rf "$work/initramfs" "$work/run"
+mkdir -p "$work/initramfs" "$work/run"
+staging=$work/initramfs
+for deb in "$spi"/debs-arm64/*.deb; do dpkg-deb -x "$deb" "$staging"; done
+rm -rf "$staging"/usr/share/{doc,man,locale,lintian,bug} "$staging"/usr/lib/*/gconv
+ln -sf busybox "$staging/bin/sh"
+mkdir -p "$staging"/{proc,sys,dev,tmp,etc,opt/pcd8544,lib/modules}
+install -m 0644 "$watchdog" "$spi_module" "$staging/lib/modules/"
+install -m 0755 "$here/init-spi.sh" "$staging/init"
+install -m 0755 "$program" "$staging/opt/pcd8544/pcd8544_rpi"
+install -m 0644 "$work/bin/fixed_sysinfo.so" "$staging/opt/pcd8544/fixed_sysinfo.so"
+printf 'FRAMES=%s\nLOAD=%s\nTEMP=%s\nLIBDIRS=%s\n' "$frames" "$load" "$temp" \
+  /lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu >"$staging/etc/pi-test.conf"
+(cd "$staging" && find . | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) | gzip -1 \
+  >"$work/initramfs.cpio.gz"
+
+# ---- The boot ---------------------------------------------------------------
+run=$work/run
+say "booting the emulated Raspberry Pi 3 (qemu 10, TCG), every register write logged"
+boot_start=$(date +%s)
+status=0
+# (QEMU_MODULE_DIR: qemu 10's own modules, not the host's qemu 7.2 ones.)
+QEMU_MODULE_DIR=$trixie/usr/lib/x86_64-linux-gnu/qemu \
+  timeout 900 "$trixie/lib64/ld-linux-x86-64.so.2" --library-path "$trixie/usr/lib/x86_64-linux-gnu" \
+  "$trixie/usr/bin/qemu-system-aarch64" -L "$trixie/usr/share/qemu" \
+  -M raspi3b -m 1G -accel tcg -kernel "$vmlinuz" -dtb "$work/rpi3-spi.dtb" \
+  -initrd "$work/initramfs.cpio.gz" \
+  -append "earlycon=pl011,mmio32,0x3f201000 console=ttyAMA0 loglevel=4 panic=-1 rdinit=/init" \
+  -display none -monitor none -no-reboot \
+  -serial "file:$run/console.log" -serial "file:$run/results.txt" \
+  -trace memory_region_ops_write -D "$run/qemu.log" 2>"$run/qemu.stderr" || status=$?
+[ $status -eq 0 ] || fail "qemu ended with status $status: $(cat "$run/qemu.stderr") (console: $run/console.log)"
+say "guest ran for $(($(date +%s) - boot_start)) s; the log has $(wc -l <"$run/qemu.log") lines"
+
+tr -d '\r' <"$run/results.txt" | awk -v dir="$run" '
+  /=== end$/ { close(file); file = ""; next }
+  /=== done$/ { print "done" > (dir "/done"); next }
+  /=== / { sub(/.*=== /, ""); file = dir "/" $0 ".b64"; printf "" > file; next }
+  file != "" { print >> file }'
+[ -e "$run/done" ] || fail "the guest did not finish; its console ends:
+$(tail -n 20 "$run/console.log")"
+for b64 in "$run"/*.b64; do base64 -d <"$b64" | gunzip >"${b64%.b64}"; rm "$b64"; done
+
+# ---- The checks -------------------------------------------------------------
+failures=0
+check() { # WHAT EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then
+    say "ok: $1"
+  else
+    say "FAIL: $1"
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /' >&2 || true
+    failures=$((failures + 1))
+  fi
+}
+say "guest: $(tr '\n' ' ' <"$run/spidev")"
+check "spidev0.0 is there" 1 "$(grep -c '^/dev/spidev0.0$' "$run/spidev")"
+
+ref=$run/reference
+mkdir -p "$ref"
+echo "$temp" >"$ref/thermal_zone0_temp"
+(cd "$ref" && PCD8544_REFERENCE_LOG=reference.log PCD8544_REFERENCE_FRAMES=$frames \
+  PCD8544_FIXED_LOAD=$load "$host_build/pcd8544_rpi_reference" >out.txt)
+
+read -r killed wchan <"$run/run.status"
+check "stopped by SIGKILL while sleeping in delay() ($wchan)" "137 nanosleep" \
+  "$killed $(case $wchan in *nanosleep*) echo nanosleep ;; *) echo "$wchan" ;; esac)"
+check "its console lines are the reference's" "$(cat "$ref/out.txt")" "$(cat "$run/run.out")"
+check "nothing on standard error" "" "$(cat "$run/run.err")"
+check "it ran as uid 1000 in groups gpio and spi" "1000 1000 997 996" \
+  "$(awk '/^Uid/ { u = $2 } /^Gid/ { g = $2 } /^Groups/ { s = ($2 < $3) ? $3 " " $2 : $2 " " $3 } END { print u, g, s }' "$run/run.ids")"
+check "it held D/C and RST as pcd8544_rpi" "2" "$(grep -c '|pcd8544_rpi' "$run/run.lines")"
+
+checker=$host_build/spi/pi_spi_trace_check
+if "$checker" --reference "$ref/reference.log" --trace "$run/qemu.log" \
+     --frames-out "$run/frames.txt" >"$run/check.txt" 2>&1; then
+  say "ok: qemu's register log: $(cat "$run/check.txt")"
+else
+  say "FAIL: qemu's register log: $(cat "$run/check.txt")"
+  failures=$((failures + 1))
+fi
+bytes=$(grep -cE "addr 0x[0-9a-f]*004 .*name 'bcm2835-spi'" "$run/qemu.log" || true)
+for how in "byte $((bytes / 2))" "dc 5" "cut $((bytes - 100))" "stray $((bytes / 3))"; do
+  # shellcheck disable=SC2086
+  "$here/tamper.py" $how "$run/qemu.log" "$run/tampered.log"
+  status=0
+  "$checker" --reference "$ref/reference.log" --trace "$run/tampered.log" >/dev/null \
+    2>"$run/tampered.txt" || status=$?
+  check "the check refuses the log with one change ($how)" 1 "$status"
+done
+rm -f "$run/tampered.log"
+
+banner=$'Raspberry Pi PCD8544 sysinfo display\n========================================'
+header=$(awk '/\[pinctrl-bcm2835\]/ { print $1 }' "$run/gpiodetect")
+busy="Device or resource busy (another program or a kernel driver such as SPI or I2C holds it)"
+refused() { # NAME WHAT STDERR
+  check "$2: exit status 1" 1 "$(cat "$run/$1.status")"
+  check "$2: standard output" "$banner" "$(cat "$run/$1.out")"
+  check "$2: standard error" "$3" "$(cat "$run/$1.err")"
+}
+refused no_access "not in the spi group" \
+  "pcd8544 gpiod: cannot open /dev/spidev0.0: Permission denied: add the user to the spi group (sudo usermod -aG spi \$USER, then log in again)"
+refused no_spidev "no spidev0.0" \
+  "pcd8544 gpiod: no /dev/spidev0.0: SPI must be enabled (Raspberry Pi OS: dtparam=spi=on in config.txt, then reboot)"
+refused dc_busy "D/C line held by gpioset" \
+  "pcd8544 gpiod: cannot make wiringPi pin 2 (BCM GPIO 27, header pin 13) an output on $header line 27: $busy"
+refused rst_busy "RST line held by gpioset" \
+  "pcd8544 gpiod: cannot make wiringPi pin 4 (BCM GPIO 23, header pin 16) an output on $header line 23: $busy"
+
+elapsed=$(($(date +%s) - started))
+if [ "$failures" -gt 0 ]; then
+  say "$failures checks failed ($elapsed s); the guest's files are in $run"
+  exit 1
+fi
+say "passed in $elapsed s"
