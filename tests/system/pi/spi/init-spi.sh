@@ -37,6 +37,21 @@ until [ -c /dev/spidev0.0 ] || [ $tries -ge 250 ]; do
 done
 { uname -r; ls /dev/spidev* 2>&1; } >/tmp/spidev.txt
 emit spidev /tmp/spidev.txt
+# The cost boot: the measurements alone, as root (see spi_cost.cpp).
+if [ "$MODE" = cost ]; then
+  mount -t tracefs tracefs /sys/kernel/tracing
+  echo 16384 >/sys/kernel/tracing/buffer_size_kb
+  mount -t tmpfs thermal /sys/class/thermal
+  mkdir /sys/class/thermal/thermal_zone0
+  echo "$TEMP" >/sys/class/thermal/thermal_zone0/temp
+  /opt/pcd8544/spi_cost 3>/tmp/cost.txt >/dev/null 2>/tmp/cost.err
+  echo "status $?" >>/tmp/cost.txt
+  cat /tmp/cost.err >>/tmp/cost.txt
+  emit cost /tmp/cost.txt
+  echo "=== done" >&3
+  sync
+  reboot -f
+fi
 gpiodetect >/tmp/gpiodetect.txt 2>&1
 emit gpiodetect /tmp/gpiodetect.txt
 gpioset --version 2>&1 | head -n 1 >/tmp/tools

@@ -131,6 +131,9 @@ program=$spi/cross-arm64/app/pcd8544_rpi
 mkdir -p "$work/bin"
 aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$work/bin/fixed_sysinfo.so" \
   "$src/tests/system/pi/fixed_sysinfo.c"
+aarch64-linux-gnu-g++ -O2 -Wall -Wextra -Wpedantic -Werror -std=c++20 -I"$src/driver" -I"$src/gpio" \
+  "$here/spi_cost.cpp" "$spi/cross-arm64/libpcd8544.a" "$spi/cross-arm64/gpio/libpcd8544_gpiod.a" \
+  -lgpiod -o "$work/bin/spi_cost"
 userland=(busybox-static:arm64 gpiod:arm64 libgpiod2:arm64 libc6:arm64 libstdc++6:arm64
           libgcc-s1:arm64)
 if [ ! -e "$spi/debs-arm64/complete" ]; then
@@ -157,37 +160,47 @@ install -m 0644 "$watchdog" "$spi_module" "$staging/lib/modules/"
 install -m 0755 "$here/init-spi.sh" "$staging/init"
 install -m 0755 "$program" "$staging/opt/pcd8544/pcd8544_rpi"
 install -m 0644 "$work/bin/fixed_sysinfo.so" "$staging/opt/pcd8544/fixed_sysinfo.so"
-printf 'FRAMES=%s\nLOAD=%s\nTEMP=%s\nLIBDIRS=%s\n' "$frames" "$load" "$temp" \
-  /lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu >"$staging/etc/pi-test.conf"
-(cd "$staging" && find . | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) | gzip -1 \
-  >"$work/initramfs.cpio.gz"
+install -m 0755 "$work/bin/spi_cost" "$staging/opt/pcd8544/spi_cost"
+initramfs() { # MODE OUT
+  printf 'MODE=%s\nFRAMES=%s\nLOAD=%s\nTEMP=%s\nLIBDIRS=%s\n' "$1" "$frames" "$load" "$temp" \
+    /lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu >"$staging/etc/pi-test.conf"
+  (cd "$staging" && find . | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) | gzip -1 >"$2"
+}
+initramfs proof "$work/initramfs.cpio.gz"
+initramfs cost "$work/initramfs-cost.cpio.gz"
 
 # ---- The boot ---------------------------------------------------------------
+# boot RUN_DIR INITRAMFS QEMU_OPTION...: one boot, its serial sections
+# unpacked into RUN_DIR/NAME.
+boot() {
+  local dir=$1 initrd=$2; shift 2
+  local status=0
+  mkdir -p "$dir"
+  # (QEMU_MODULE_DIR: qemu 10's own modules, not the host's qemu 7.2 ones.)
+  QEMU_MODULE_DIR=$trixie/usr/lib/x86_64-linux-gnu/qemu \
+    timeout 900 "$trixie/lib64/ld-linux-x86-64.so.2" --library-path "$trixie/usr/lib/x86_64-linux-gnu" \
+    "$trixie/usr/bin/qemu-system-aarch64" -L "$trixie/usr/share/qemu" \
+    -M raspi3b -m 1G -accel tcg -kernel "$vmlinuz" -dtb "$work/rpi3-spi.dtb" -initrd "$initrd" \
+    -append "earlycon=pl011,mmio32,0x3f201000 console=ttyAMA0 loglevel=4 panic=-1 rdinit=/init" \
+    -display none -monitor none -no-reboot \
+    -serial "file:$dir/console.log" -serial "file:$dir/results.txt" "$@" 2>"$dir/qemu.stderr" ||
+    status=$?
+  [ $status -eq 0 ] || fail "qemu ended with status $status: $(cat "$dir/qemu.stderr") (console: $dir/console.log)"
+  tr -d '\r' <"$dir/results.txt" | awk -v dir="$dir" '
+    /=== end$/ { close(file); file = ""; next }
+    /=== done$/ { print "done" > (dir "/done"); next }
+    /=== / { sub(/.*=== /, ""); file = dir "/" $0 ".b64"; printf "" > file; next }
+    file != "" { print >> file }'
+  [ -e "$dir/done" ] || fail "the guest did not finish; its console ends:
+$(tail -n 20 "$dir/console.log")"
+  local b64
+  for b64 in "$dir"/*.b64; do base64 -d <"$b64" | gunzip >"${b64%.b64}"; rm "$b64"; done
+}
 run=$work/run
 say "booting the emulated Raspberry Pi 3 (qemu 10, TCG), every register write logged"
 boot_start=$(date +%s)
-status=0
-# (QEMU_MODULE_DIR: qemu 10's own modules, not the host's qemu 7.2 ones.)
-QEMU_MODULE_DIR=$trixie/usr/lib/x86_64-linux-gnu/qemu \
-  timeout 900 "$trixie/lib64/ld-linux-x86-64.so.2" --library-path "$trixie/usr/lib/x86_64-linux-gnu" \
-  "$trixie/usr/bin/qemu-system-aarch64" -L "$trixie/usr/share/qemu" \
-  -M raspi3b -m 1G -accel tcg -kernel "$vmlinuz" -dtb "$work/rpi3-spi.dtb" \
-  -initrd "$work/initramfs.cpio.gz" \
-  -append "earlycon=pl011,mmio32,0x3f201000 console=ttyAMA0 loglevel=4 panic=-1 rdinit=/init" \
-  -display none -monitor none -no-reboot \
-  -serial "file:$run/console.log" -serial "file:$run/results.txt" \
-  -trace memory_region_ops_write -D "$run/qemu.log" 2>"$run/qemu.stderr" || status=$?
-[ $status -eq 0 ] || fail "qemu ended with status $status: $(cat "$run/qemu.stderr") (console: $run/console.log)"
+boot "$run" "$work/initramfs.cpio.gz" -trace memory_region_ops_write -D "$run/qemu.log"
 say "guest ran for $(($(date +%s) - boot_start)) s; the log has $(wc -l <"$run/qemu.log") lines"
-
-tr -d '\r' <"$run/results.txt" | awk -v dir="$run" '
-  /=== end$/ { close(file); file = ""; next }
-  /=== done$/ { print "done" > (dir "/done"); next }
-  /=== / { sub(/.*=== /, ""); file = dir "/" $0 ".b64"; printf "" > file; next }
-  file != "" { print >> file }'
-[ -e "$run/done" ] || fail "the guest did not finish; its console ends:
-$(tail -n 20 "$run/console.log")"
-for b64 in "$run"/*.b64; do base64 -d <"$b64" | gunzip >"${b64%.b64}"; rm "$b64"; done
 
 # ---- The checks -------------------------------------------------------------
 failures=0
@@ -253,6 +266,38 @@ refused dc_busy "D/C line held by gpioset" \
   "pcd8544 gpiod: cannot make wiringPi pin 2 (BCM GPIO 27, header pin 13) an output on $header line 27: $busy"
 refused rst_busy "RST line held by gpioset" \
   "pcd8544 gpiod: cannot make wiringPi pin 4 (BCM GPIO 23, header pin 16) an output on $header line 23: $busy"
+
+# ---- The cost: guest time counts instructions --------------------------------
+cost=$work/cost
+rm -rf "$cost"
+say "booting again under -icount shift=0,sleep=off for the cost of each link"
+boot "$cost" "$work/initramfs-cost.cpio.gz" -icount shift=0,sleep=off
+if grep -qx 'status 0' "$cost/cost"; then
+  awk '
+    { v[$1] = $2; c[$1] = $3 }
+    END {
+      n = v["null_syscall"]
+      printf "null system call (getppid): %d instructions\n", n
+      printf "%-14s %12s %9s %14s\n", "", "instructions", "syscalls", "without entries"
+      split("bitbang_frame spi_frame spi_changed bitbang_cycle spi_cycle", k, " ")
+      for (i = 1; i <= 5; i++)
+        printf "%-14s %12d %9d %14d\n", k[i], v[k[i]], c[k[i]], v[k[i]] - c[k[i]] * n
+      printf "SPI frame / bit-banged frame: %.4f (without the entries %.4f)\n",
+        v["spi_frame"] / v["bitbang_frame"],
+        (v["spi_frame"] - c["spi_frame"] * n) / (v["bitbang_frame"] - c["bitbang_frame"] * n)
+      printf "SPI whole-frame LCDdisplayChanged / bit-banged frame: %.4f (without %.4f)\n",
+        v["spi_changed"] / v["bitbang_frame"],
+        (v["spi_changed"] - c["spi_changed"] * n) / (v["bitbang_frame"] - c["bitbang_frame"] * n)
+      printf "SPI cycle / bit-banged cycle: %.4f (without the entries %.4f)\n",
+        v["spi_cycle"] / v["bitbang_cycle"],
+        (v["spi_cycle"] - c["spi_cycle"] * n) / (v["bitbang_cycle"] - c["bitbang_cycle"] * n)
+    }' "$cost/cost" >"$cost/table.txt"
+  sed 's/^/    /' "$cost/table.txt" >&2
+  say "ok: the cost of each link (in $cost/table.txt)"
+else
+  say "FAIL: the cost run: $(cat "$cost/cost")"
+  failures=$((failures + 1))
+fi
 
 elapsed=$(($(date +%s) - started))
 if [ "$failures" -gt 0 ]; then
