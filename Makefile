@@ -155,5 +155,6 @@ test-pi: deps
 PI_SPI ?= 1
 .PHONY: test-pi-spi
 test-pi-spi: deps
+	@tools/deps.sh --pi-spi
 	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/spi/test-pi-spi.sh
 test-pi: $(if $(filter 1,$(PI_SPI)),test-pi-spi)

@@ -13,6 +13,9 @@ packages+=(libgif-dev tmux)
 # Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 [ "${1:-}" = "--lint" ] && packages+=(cppcheck clang-tidy)
+# make test-pi-spi: qemu 10 from a Debian 13 chroot (mmdebstrap), the device
+# tree changed with dtc, the initramfs packed with cpio.
+[ "${1:-}" = "--pi-spi" ] && packages+=(mmdebstrap device-tree-compiler cpio python3)
 
 # Cross builds for the Pi: the compilers, qemu-user for the tests, GoogleTest's
 # sources, and the target's libraries through multiarch.
