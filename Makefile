@@ -148,13 +148,16 @@ test-pi: deps
 	@set -e; for v in $(GPIOD); do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh $$v; done
 
 # make test-pi-spi: the program built for the SPI link on an emulated
-# Raspberry Pi 3 under Debian 13's qemu 10 (the kernel's spi-bcm2835 and
-# spidev), proved from qemu's log of every register write
-# (tests/system/pi/spi/test-pi-spi.sh). make test-pi runs it too, unless
-# PI_SPI=0.
+# Raspberry Pi 3 and Pi Zero under Debian 13's qemu 10 (the kernel's
+# spi-bcm2835 and spidev), proved from qemu's log of every register write,
+# and the cost of each link on the Pi 3 (tests/system/pi/spi/test-pi-spi.sh).
+# SPI_BOARDS picks the boards; make test-pi runs it too, unless PI_SPI=0.
 PI_SPI ?= 1
+SPI_BOARDS ?= pi3 zero
 .PHONY: test-pi-spi
 test-pi-spi: deps
 	@tools/deps.sh --pi-spi
-	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/spi/test-pi-spi.sh
+	@set -e; for b in $(SPI_BOARDS); do \
+	  PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/spi/test-pi-spi.sh $$b; \
+	done
 test-pi: $(if $(filter 1,$(PI_SPI)),test-pi-spi)
