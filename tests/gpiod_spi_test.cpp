@@ -107,7 +107,10 @@ int __wrap_ioctl(int fd, unsigned long request, ...) {
     spidev.calls.push_back(name + " speed " + std::to_string(*static_cast<uint32_t *>(arg)));
   } else if (request == SPI_IOC_MESSAGE(1)) {
     auto *transfer = static_cast<spi_ioc_transfer *>(arg);
+    // spidev's ABI carries the buffers' addresses as 64-bit integers.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto *tx = reinterpret_cast<const unsigned char *>(transfer->tx_buf);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     auto *rx = reinterpret_cast<unsigned char *>(transfer->rx_buf);
     spidev.calls.push_back(name + " transfer " + std::to_string(transfer->speed_hz) + " Hz " +
                            std::to_string(transfer->bits_per_word) +

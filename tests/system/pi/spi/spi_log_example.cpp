@@ -42,8 +42,8 @@ int main(int argc, char **argv) {
   }
   std::ofstream out(argv[2]);
   auto gpio = [&](unsigned offset, unsigned bit) {
-    out << "1@1.0:memory_region_ops_write cpu 0 mr 0x1 addr 0x" << std::hex << offset
-        << " value 0x" << (1u << bit) << std::dec << " size 4 name 'bcm2835_gpio'\n";
+    out << "1@1.0:memory_region_ops_write cpu 0 mr 0x1 addr 0x" << std::hex << offset << " value 0x"
+        << (1u << bit) << std::dec << " size 4 name 'bcm2835_gpio'\n";
   };
   auto fifo = [&](unsigned value) {
     out << "1@1.0:memory_region_ops_write cpu 0 mr 0x2 addr 0x4 value 0x" << std::hex << value

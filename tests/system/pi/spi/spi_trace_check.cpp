@@ -146,8 +146,9 @@ int main(int argc, char **argv) {
     else if (arg == "--frames-out")
       frames_out = next;
     else if (arg == "--dc" || arg == "--rst" || arg == "--ce")
-      (arg == "--dc" ? pins.dc : arg == "--rst" ? pins.rst : pins.ce) =
-          static_cast<unsigned>(std::stoul(next));
+      (arg == "--dc"    ? pins.dc
+       : arg == "--rst" ? pins.rst
+                        : pins.ce) = static_cast<unsigned>(std::stoul(next));
     else
       unusable("unknown option " + arg);
   }
@@ -181,8 +182,9 @@ int main(int argc, char **argv) {
   for (const RegisterWrite &w : read_log(trace_path)) {
     const std::string where = trace_path + ":" + std::to_string(w.line_number) + ": ";
     if (w.kind == RegisterWrite::kFifo) {
-      if (ce != false) refuse(where + "a byte sent with chip-enable (GPIO " +
-                              std::to_string(pins.ce) + ") not low: a stray byte");
+      if (ce != false)
+        refuse(where + "a byte sent with chip-enable (GPIO " + std::to_string(pins.ce) +
+               ") not low: a stray byte");
       if (!dc) refuse(where + "a byte sent before D/C was ever driven");
       const emu::ReceivedByte b{*dc, static_cast<uint8_t>(w.value & 0xff)};
       const size_t n = got.size();
@@ -223,8 +225,8 @@ int main(int argc, char **argv) {
     refuse(trace_path + ": " + std::to_string(got.size()) + " bytes sent, the reference sends " +
            std::to_string(expected.size()) + " (a transfer cut short or missing)");
   if (!panel.faults().empty())
-    refuse(trace_path + ": the controller model records a fault: " +
-           panel.faults().front().describe());
+    refuse(trace_path +
+           ": the controller model records a fault: " + panel.faults().front().describe());
   if (frames.size() != reference_frames.size())
     refuse("the log has " + std::to_string(frames.size()) + " frames, the reference " +
            std::to_string(reference_frames.size()));
@@ -238,8 +240,9 @@ int main(int argc, char **argv) {
   }
   size_t commands = 0;
   for (const emu::ReceivedByte &b : got) commands += b.data ? 0 : 1;
-  printf("%zu bytes (%zu commands, %zu data) in %zu transfers, chip-enable low around each; "
-         "%zu frames, each the reference's picture\n",
-         got.size(), commands, got.size() - commands, transfers, frames.size());
+  printf(
+      "%zu bytes (%zu commands, %zu data) in %zu transfers, chip-enable low around each; "
+      "%zu frames, each the reference's picture\n",
+      got.size(), commands, got.size() - commands, transfers, frames.size());
   return 0;
 }
