@@ -5,6 +5,7 @@
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64, armhf and this machine, in build/packages
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
+#   make test-pi     the program on emulated Raspberry Pis (and test-pi-spi: its SPI build)
 #   make bench       release build of the benchmarks, run, every figure a ratio
 #                    (OLD=<git revision>: the same beside that revision's driver)
 #   make soak        run the status program on the emulated panel for SOAK_CYCLES
