@@ -182,10 +182,18 @@ static void byte_frame(uint8_t c) {
 //   SPI         per run: D/C once, then one wiringPiSPIDataRW of the run
 //               (the SPI controller drives SCE, SCLK and SDIN)
 //
+// Each link also sends a whole frame its own way, the one place where their
+// streams differ: the bit-banged frame addresses every bank (its stream is
+// fixed), while over SPI every address pair would cost two more transfers,
+// so the frame goes as one run that horizontal addressing carries from bank
+// to bank. Either leaves the address at X 0, Y 0.
+//
 // Nothing outside this section knows which link is in force.
 struct link_ops {
   void (*commands)(const uint8_t *bytes, size_t count);
   void (*data)(const uint8_t *bytes, size_t count);
+  // The 504 bytes of display memory, bank after bank.
+  void (*frame)(const uint8_t *memory);
 };
 
 // D/C is read with the eighth bit; the bit-banged link drives it for every
@@ -204,7 +212,20 @@ static void bitbang_data(const uint8_t *bytes, size_t count) {
   }
 }
 
-static const link_ops bitbang_link = {bitbang_commands, bitbang_data};
+// Every bank is addressed explicitly rather than left to the controller's
+// automatic advance, so one lost byte spoils at most the rest of its bank.
+// The final Set Y address 0 leaves the address where a fresh chip has it.
+static void bitbang_frame(const uint8_t *memory) {
+  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
+    const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | bank), PCD8544_SETXADDR | 0};
+    bitbang_commands(address, sizeof address);
+    bitbang_data(&memory[bank * LCDWIDTH], LCDWIDTH);
+  }
+  const uint8_t home = PCD8544_SETYADDR;
+  bitbang_commands(&home, 1);
+}
+
+static const link_ops bitbang_link = {bitbang_commands, bitbang_data, bitbang_frame};
 
 // wiringPiSPIDataRW() is full duplex: it overwrites the buffer with what it
 // read (zeros: the panel has no output). So every run is copied into this
@@ -229,7 +250,16 @@ static void spi_commands(const uint8_t *bytes, size_t count) { spi_run(0, bytes,
 
 static void spi_data(const uint8_t *bytes, size_t count) { spi_run(1, bytes, count); }
 
-static const link_ops spi_link = {spi_commands, spi_data};
+// Three transfers: Set Y 0 and Set X 0; the 504 bytes, after which the
+// address has wrapped to X 0, Y 0; Set Y 0, as the bit-banged frame ends.
+static void spi_frame(const uint8_t *memory) {
+  const uint8_t start[] = {PCD8544_SETYADDR | 0, PCD8544_SETXADDR | 0};
+  spi_commands(start, sizeof start);
+  spi_data(memory, BUFFER_BYTES);
+  spi_commands(start, 1);
+}
+
+static const link_ops spi_link = {spi_commands, spi_data, spi_frame};
 
 // The link in force: bit-banged until LCDInitSPI() succeeds.
 static const link_ops *active_link = &bitbang_link;
@@ -260,6 +290,14 @@ void LCDdata(uint8_t c) {
 }
 
 static void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t ymax);
+
+// Both set-ups: the link chosen, the text state as a fresh panel has it.
+static void take_link(const link_ops *chosen) {
+  active_link = chosen;
+  cursor_y = cursor_x = 0;
+  textsize = 1;
+  textcolor = 1;
+}
 
 // Reset pulse, then the configuration, over whichever link was just chosen.
 static void reset_and_configure(uint8_t contrast) {
@@ -299,11 +337,7 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
   _dc = static_cast<int8_t>(DC);
   _rst = static_cast<int8_t>(RST);
   _cs = static_cast<int8_t>(CS);
-  active_link = &bitbang_link;
-
-  cursor_y = cursor_x = 0;
-  textsize = 1;
-  textcolor = 1;
+  take_link(&bitbang_link);
 
   pinMode(_din, 1);
   pinMode(_sclk, 1);
@@ -339,11 +373,7 @@ int LCDInitSPI(uint8_t channel, uint8_t DC, uint8_t RST, uint8_t contrast) {
   spi_channel = channel;
   _dc = static_cast<int8_t>(DC);
   _rst = static_cast<int8_t>(RST);
-  active_link = &spi_link;
-
-  cursor_y = cursor_x = 0;
-  textsize = 1;
-  textcolor = 1;
+  take_link(&spi_link);
 
   pinMode(_dc, 1);
   pinMode(_rst, 1);
@@ -393,21 +423,13 @@ void LCDsetUpsideDown(uint8_t on) {
 
 // ---- Transfer ---------------------------------------------------------------
 
-// Every bank is addressed explicitly rather than left to the controller's
-// automatic advance, so one lost byte spoils at most the rest of its bank.
-// The final Set Y address 0 leaves the address where a fresh chip has it.
 // The frame is laid out in panel_memory first (rotated if need be) and sent
-// from there, so the record of the panel's memory is what went out.
+// from there by the link, so the record of the panel's memory is what went
+// out.
 void LCDdisplay(void) {
   for (size_t i = 0; i < BUFFER_BYTES; i++) panel_memory[i] = outgoing_byte(i);
   panel_memory_known = true;
-  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
-    const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | bank), PCD8544_SETXADDR | 0};
-    send_commands(address, sizeof address);
-    send_data(&panel_memory[bank * LCDWIDTH], LCDWIDTH);
-  }
-  const uint8_t home = PCD8544_SETYADDR;
-  send_commands(&home, 1);
+  active_link->frame(panel_memory);
 }
 
 // Only what differs from panel_memory goes out. In memory order (bank by
@@ -907,6 +929,10 @@ void pcd8544_probe_reset(void) {
   _din = _sclk = _dc = _rst = _cs = 0;
   contrast_in_force = display_mode_in_force = 0;
   powered_down = upside_down = false;
+  active_link = &bitbang_link;
+  panel_memory_known = false;
+  spi_channel = 0;
+  spi_speed_hz = SPI_SPEED_MAX_HZ;
   _bl = 0;
   backlight_given = backlight_active_low = false;
   pcd8544_probe_decrements = 0;

@@ -1,12 +1,14 @@
 /*
  * PCD8544.h - driver and graphics library for 84 x 48 monochrome LCD panels
- * driven by a PCD8544 controller over five GPIO lines.
+ * driven by a PCD8544 controller over five GPIO lines, or over the Pi's SPI
+ * controller and two GPIO lines.
  *
  * The driver keeps a frame buffer in memory (pcd8544_buffer), draws into it,
- * and moves it to the controller with LCDdisplay() over a serial link clocked
- * in software. Drawing never touches the pins; only LCDdisplay(), LCDInit(),
- * LCDsetContrast(), the display mode, power and backlight calls and the
- * byte-level routines below do.
+ * and moves it to the controller with LCDdisplay() (or only what changed,
+ * with LCDdisplayChanged()) over a serial link clocked in software, or over
+ * SPI after LCDInitSPI(). Drawing never touches the pins; only the transfers,
+ * LCDInit(), LCDInitSPI(), LCDsetContrast(), the display mode, power and
+ * backlight calls and the byte-level routines below do.
  *
  * The four GPIO calls the link needs (wiringPiSetup, pinMode, digitalWrite,
  * delay) are not part of this library: they are resolved at link time from a
@@ -68,11 +70,13 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
  * each transfer; D/C and RST stay GPIO pins, driven with pinMode and
  * digitalWrite. The controller sees what LCDInit() gives it: the same reset
  * pulse on RST and the same five commands. Then every later call that sends
- * bytes (LCDdisplay(), LCDdisplayChanged(), contrast, modes, power,
- * LCDcommand(), LCDdata()) sends the same bytes with the same D/C levels as
- * over the bit-banged link, each run of bytes with one D/C level as one
- * transfer after one digitalWrite of D/C: a whole frame is 13 transfers.
- * LCDInit() goes back to the bit-banged link.
+ * bytes (LCDdisplayChanged(), contrast, modes, power, LCDcommand(),
+ * LCDdata()) sends the same bytes with the same D/C levels as over the
+ * bit-banged link, each run of bytes with one D/C level as one transfer
+ * after one digitalWrite of D/C. LCDdisplay() puts the same picture in the
+ * display memory with three transfers: Set Y address 0 and Set X address 0,
+ * the 504 bytes in one run (horizontal addressing carries it from bank to
+ * bank), Set Y address 0. LCDInit() goes back to the bit-banged link.
  *
  * Returns 0, or -1 when the SPI channel cannot be opened (wiringPiSPISetup
  * fails and has said why on standard error; errno as it left it) or when
@@ -97,8 +101,10 @@ int LCDsetSPISpeed(uint32_t hz);
 void LCDsetContrast(uint8_t val);
 
 /* Sends the whole frame buffer to the panel: for each bank, Set Y address,
- * Set X address 0 and 84 data bytes; finally Set Y address 0. Keeps a copy
- * of what it sent for LCDdisplayChanged(). */
+ * Set X address 0 and 84 data bytes; finally Set Y address 0. (Over the SPI
+ * link: Set Y 0, Set X 0, the 504 bytes as one run, Set Y 0; see
+ * LCDInitSPI().) Leaves the address at X 0, Y 0 and keeps a copy of what it
+ * sent for LCDdisplayChanged(). */
 void LCDdisplay(void);
 
 /*

@@ -39,7 +39,8 @@ struct pcd8544_pins pcd8544_probe_get_pins(void);
 void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color);
 
 /* Back to the state at program start: buffer, text state and pins all zero,
- * hooks unset, counter zero. */
+ * hooks unset, counter zero, the bit-banged link in force, the panel's
+ * memory unknown, the SPI speed at its default. */
 void pcd8544_probe_reset(void);
 
 #ifdef __cplusplus

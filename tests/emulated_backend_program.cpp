@@ -2,7 +2,9 @@
 // each step on standard output, as the status program does, and in frame n
 // shows column n - 1 dark. Arguments: optionally five pins (sclk din dc cs
 // rst) for LCDInit, then optionally "reserved" to send one reserved command
-// (0x10 in the basic set) per frame. EMU_TEST_DELAY_MS sets what each frame
+// (0x10 in the basic set) per frame, "spi" to drive the panel over the SPI
+// link (channel 0, with the D/C and RST pins) instead, and "partial" to send
+// each frame with LCDdisplayChanged(). EMU_TEST_DELAY_MS sets what each frame
 // asks delay() for (default 1000).
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,7 +20,12 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 5; i++) pin[i] = static_cast<uint8_t>(atoi(argv[1 + i]));
     next = 6;
   }
-  const bool reserved = next < argc && strcmp(argv[next], "reserved") == 0;
+  bool reserved = false, spi = false, partial = false;
+  for (int i = next; i < argc; i++) {
+    reserved = reserved || strcmp(argv[i], "reserved") == 0;
+    spi = spi || strcmp(argv[i], "spi") == 0;
+    partial = partial || strcmp(argv[i], "partial") == 0;
+  }
   const char *delay_ms = getenv("EMU_TEST_DELAY_MS");
   const unsigned ms = delay_ms ? static_cast<unsigned>(atoi(delay_ms)) : 1000;
 
@@ -28,13 +35,22 @@ int main(int argc, char **argv) {
     puts("setup failed");
     return 1;
   }
-  LCDInit(pin[0], pin[1], pin[2], pin[3], pin[4], 45);
+  if (!spi) {
+    LCDInit(pin[0], pin[1], pin[2], pin[3], pin[4], 45);
+  } else if (LCDInitSPI(0, pin[2], pin[4], 45) != 0) {
+    puts("SPI set-up failed");
+    return 1;
+  }
   for (int frame = 1;; frame++) {
     memset(pcd8544_buffer, 0, sizeof pcd8544_buffer);
     for (int bank = 0; bank < LCDBANKS; bank++)
       pcd8544_buffer[bank * LCDWIDTH + (frame - 1) % LCDWIDTH] = 0xFF;
     if (reserved) LCDcommand(0x10);
-    LCDdisplay();
+    if (partial) {
+      LCDdisplayChanged();
+    } else {
+      LCDdisplay();
+    }
     printf("frame %d\n", frame);
     fflush(stdout);
     delay(ms);

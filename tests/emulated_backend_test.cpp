@@ -97,6 +97,26 @@ TEST(EmulatedBackend, TakesPicturesAndExitsAfterTheFramesAsked) {
   fs::remove_all(r.dir);
 }
 
+// The same frames over the SPI link, whole or partial: the model is fed
+// from wiringPiSPIDataRW with D/C as the GPIO pin left it.
+TEST(EmulatedBackend, TakesTheSameFramesOverSpi) {
+  const std::vector<std::string> ways[] = {{"spi"}, {"spi", "partial"}, {"partial"}};
+  for (const auto &args : ways) {
+    SCOPED_TRACE(args.size() == 1 ? args[0] : args[0] + " " + args[1]);
+    const Outcome r = run({"PCD8544_EMU_EXIT_AFTER=3", "PCD8544_EMU_VIEW=always",
+                           "PCD8544_EMU_PNG=f%02d.png", "PCD8544_EMU_SCALE=1"},
+                          args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "start\nframe 1\nframe 2\nframe 3\n");
+    EXPECT_NE(r.err.find(" normal  Vop 45  frame 3  faults 0\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("pcd8544-emu:"), std::string::npos) << r.err;
+    for (int frame = 1; frame <= 3; frame++) {
+      expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame);
+    }
+    fs::remove_all(r.dir);
+  }
+}
+
 TEST(EmulatedBackend, ViewGoesToStandardErrorOncePerFrame) {
   const Outcome r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_VIEW=always"});
   EXPECT_EQ(r.status, 0);

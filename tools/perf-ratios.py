@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the benchmarks of a build and prints every figure as a ratio taken in
 this one run: instruction counts under callgrind and times from Google
-Benchmark for the shapes against their bare walks, and the frame time of
-builds that move the driver by linking code ahead of it.
+Benchmark for the shapes against their bare walks, the frame time of
+builds that move the driver by linking code ahead of it, and what a
+partial refresh of the status screen sends against a whole frame.
 
   tools/perf-ratios.py BUILD_DIR [OLD_BUILD_DIR]
 
@@ -117,5 +118,18 @@ def main():
         fastest_frames.append(fastest)
     if len(fastest_frames) == 2:
         print("  fastest frame, now / old: %.3f" % (fastest_frames[0] / fastest_frames[1]))
+
+    # Older builds may lack the partial refresh benchmark.
+    partial = os.path.join(bench[0], "bench_partial")
+    if os.path.exists(partial):
+        print("\nStatus screen refresh when only the readings change (bench_partial), per refresh:")
+        text = subprocess.run([partial, "--benchmark_format=json", "--benchmark_min_time=0.1"],
+                              check=True, capture_output=True, text=True).stdout
+        for b in json.loads(text)["benchmarks"]:
+            line = "  %-28s bytes %6.1f (%.3f of the link's full frame)  pin writes %8.1f" % (
+                b["name"], b["bytes"], b["of_full_frame"], b["pin_writes"])
+            if "transfers" in b:
+                line += "  transfers %5.1f" % b["transfers"]
+            print(line)
 
 main()

@@ -71,12 +71,23 @@ def _bind(name):
 class Display:
     """The panel: set-up, drawing into the frame buffer, and sending it.
 
-    Nothing reaches the glass until show() (or logo()). Drawing methods take
-    color=1 (dark) unless given 0 (light).
+    Nothing reaches the glass until show() (or logo(), or display_changed()).
+    Drawing methods take color=1 (dark) unless given 0 (light).
+
+    Display() is set up with init(). Display(spi=0, dc=2, rst=4,
+    contrast=45) sets up at once over the SPI link instead: the bytes go
+    through SPI channel spi (0 for CE0, 1 for CE1), DC and RST stay GPIO
+    pins; every other call works as over the bit-banged link.
     """
 
+    def __init__(self, spi=None, dc=DEFAULT_PINS[2], rst=DEFAULT_PINS[4], contrast=45,
+                 spi_speed=4000000):
+        if spi is not None:
+            self.init(contrast=contrast, spi=spi, dc=dc, rst=rst, spi_speed=spi_speed)
+
     def init(self, pins=DEFAULT_PINS, contrast=45, backlight_pin=None,
-             backlight_active_low=False):
+             backlight_active_low=False, spi=None, dc=DEFAULT_PINS[2], rst=DEFAULT_PINS[4],
+             spi_speed=4000000):
         """Sets up GPIO and the panel: wiringPiSetup(), then LCDInit().
 
         pins: SCLK, DIN, DC, CE (chip select) and RST, in the GPIO library's
@@ -87,18 +98,31 @@ class Display:
         is low. Raises RuntimeError with the backend's message when GPIO
         cannot be set up. The frame buffer is neither cleared nor sent.
         Returns the Display.
+
+        spi: an SPI channel, 0 or 1, for the SPI link (LCDInitSPI()) in place
+        of the five pins: then dc and rst are the DC and RST pins and
+        spi_speed the clock in Hz (1 to 4000000, the default; more raises
+        ValueError). Raises RuntimeError with the backend's message when the
+        channel cannot be opened.
         """
-        pins = tuple(pins)
-        if len(pins) != 5:
-            raise ValueError("pins: SCLK, DIN, DC, CE and RST, five in all")
+        if spi is None:
+            pins = tuple(pins)
+            if len(pins) != 5:
+                raise ValueError("pins: SCLK, DIN, DC, CE and RST, five in all")
+        else:
+            _c.spi_speed(spi_speed)
         _c.setup_gpio()
-        _c.init(*pins, contrast)
+        if spi is None:
+            _c.init(*pins, contrast)
+        else:
+            _c.init_spi(spi, dc, rst, contrast)
         if backlight_pin is not None:
             _c.backlight_active_low(backlight_active_low)
             _c.backlight_pin(backlight_pin)
         return self
 
     show = _bind("show")
+    display_changed = _bind("display_changed")
     clear = _bind("clear")
     contrast = _bind("contrast")
     pixel = _bind("pixel")

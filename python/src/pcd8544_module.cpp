@@ -16,8 +16,10 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,14 +47,16 @@ constexpr uint8_t kFirstShiftedCode = 178;
 // A Python int as the driver's uint8_t: the low 8 bits, as C converts.
 uint8_t u8(long value) { return static_cast<uint8_t>(value); }
 
-// wiringPiSetup() with standard error caught: a backend that fails leaves
-// its reason there, which becomes the exception's message.
-std::string setup_gpio_or_reason() {
+// A set-up call with standard error caught: a backend that fails leaves its
+// reason there, which becomes the exception's message.
+template <typename Call>
+std::string run_or_reason(Call call, const char *what) {
   std::fflush(stderr);
   FILE *caught = std::tmpfile();
   const int saved = caught ? dup(STDERR_FILENO) : -1;
   if (saved >= 0) dup2(fileno(caught), STDERR_FILENO);
-  const int result = wiringPiSetup();
+  const int result = call();
+  const int failed_with = errno;
   std::string text;
   if (saved >= 0) {
     std::fflush(stderr);
@@ -64,13 +68,19 @@ std::string setup_gpio_or_reason() {
     while ((got = std::fread(chunk, 1, sizeof chunk, caught)) > 0) text.append(chunk, got);
   }
   if (caught) std::fclose(caught);
+  errno = failed_with;
   if (result != -1) {
     // Success may still have said something worth seeing.
     if (!text.empty()) std::fputs(text.c_str(), stderr);
     return "";
   }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text.empty() ? "wiringPiSetup() failed" : text;
+  if (!text.empty()) return text;
+  return std::string(what) + " failed: " + std::strerror(failed_with);
+}
+
+std::string setup_gpio_or_reason() {
+  return run_or_reason([] { return wiringPiSetup(); }, "wiringPiSetup()");
 }
 
 // Text as the font's codes. bytes (and bytearray) are codes already; a str
@@ -155,6 +165,11 @@ void show() {
   end_frame();
 }
 
+void display_changed() {
+  LCDdisplayChanged();
+  end_frame();
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_pcd8544, m) {
@@ -184,6 +199,38 @@ PYBIND11_MODULE(_pcd8544, m) {
       "sclk"_a, "din"_a, "dc"_a, "cs"_a, "rst"_a, "contrast"_a,
       "LCDInit(): stores the five pins, pulses reset and configures the controller with the "
       "given contrast. Neither clears nor sends the frame buffer.");
+  m.def(
+      "init_spi",
+      [](long channel, long dc, long rst, long contrast) {
+        errno = 0;
+        const std::string reason = run_or_reason(
+            [&] { return LCDInitSPI(u8(channel), u8(dc), u8(rst), u8(contrast)); }, "LCDInitSPI()");
+        if (reason.empty()) return;
+        if (errno == ENOSYS) {
+          throw std::runtime_error("the GPIO backend linked (" PCD8544_PYTHON_BACKEND
+                                   ") has no SPI calls");
+        }
+        throw std::runtime_error(reason);
+      },
+      "channel"_a, "dc"_a, "rst"_a, "contrast"_a,
+      "LCDInitSPI(): opens SPI channel 0 or 1 (CE0, CE1), makes dc and rst outputs, pulses "
+      "reset and configures the controller; every later transfer goes over SPI. Raises "
+      "RuntimeError with the backend's message when the channel cannot be opened.");
+  m.def(
+      "spi_speed",
+      [](long hz) {
+        if (hz < 1 || hz > 4000000 || LCDsetSPISpeed(static_cast<uint32_t>(hz)) != 0) {
+          throw py::value_error("SPI speed " + std::to_string(hz) +
+                                " Hz: the panel takes 1 to 4000000 Hz");
+        }
+      },
+      "hz"_a,
+      "LCDsetSPISpeed(): the SPI clock of the next init_spi(), 1 to 4000000 Hz (the default); "
+      "anything else raises ValueError and changes nothing.");
+  m.def("display_changed", &display_changed,
+        "Sends only the bytes that differ from what the panel was last sent "
+        "(LCDdisplayChanged()); the whole frame after a set-up or a change of mounting. On the "
+        "emulated panel this ends a frame, as show() does.");
   m.def(
       "contrast", [](long value) { LCDsetContrast(u8(value)); }, "value"_a,
       "Sets the controller's contrast (Vop), 0-127; more is taken as 127. Takes effect at once.");
