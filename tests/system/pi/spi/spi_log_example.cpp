@@ -1,71 +1,61 @@
 // spi_log_example.cpp - writes the register log that qemu would write for a
-// correct SPI run of the reference: the reference's bytes, each run of one
-// D/C level as one transfer (GPIO 8 cleared before it and set after it),
-// the reset pulse on RST first. The checker's own test holds it, and
-// tampered copies of it, against the reference.
+// correct run of the SPI reference (pcd8544_rpi_spi_reference's log): each
+// pin write to D/C (wiringPi pin 2, GPIO 27) or RST (pin 4, GPIO 23) as a
+// write to GPSET0 or GPCLR0, a pin made an output as its line cleared (the
+// backend requests it low), and each transfer as GPIO 8 cleared, one FIFO
+// write per byte beside the controller's CS writes, GPIO 8 set. The
+// checker's own test holds it, and tampered copies of it, against the
+// reference.
 //
-//   pi_spi_log_example REF.log OUT.log
+//   pi_spi_log_example SPI_REF.log OUT.log
 #include <stdio.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "gpio_recorder.h"
-#include "pcd8544_emulator.h"
+namespace {
 
-namespace emu = pcd8544::emu;
-using pcd8544::test::GpioEvent;
+int bcm_of(int pin) { return pin == 2 ? 27 : pin == 4 ? 23 : -1; }
+
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc != 3) {
-    fputs("usage: pi_spi_log_example REF.log OUT.log\n", stderr);
+    fputs("usage: pi_spi_log_example SPI_REF.log OUT.log\n", stderr);
     return 2;
   }
   std::ifstream in(argv[1]);
-  std::vector<GpioEvent> events;
+  std::ofstream out(argv[2]);
+  if (!in || !out) {
+    fputs("pi_spi_log_example: cannot read or write the logs\n", stderr);
+    return 2;
+  }
+  auto write = [&](const char *region, unsigned offset, unsigned value) {
+    out << "memory_region_ops_write cpu 0 mr 0x5555 addr 0x" << std::hex
+        << (region[7] == 's' ? 0x3f204000u : 0x3f200000u) + offset << " value 0x" << value
+        << std::dec << " size 4 name '" << region << "'\n";
+  };
+  constexpr const char *kGpio = "bcm2835_gpio", *kSpi = "bcm2835-spi";
+  write(kGpio, 0x1c, 1u << 8);  // chip-enable idles high
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::string kind;
     int a = 0, b = 0;
-    if (words >> kind && kind == "write" && words >> a >> b)
-      events.push_back({GpioEvent::kWrite, a, b, 0});
-  }
-  emu::Controller panel;
-  pcd8544::test::replay(events, panel);
-  const std::vector<emu::ReceivedByte> bytes = panel.received();
-  if (bytes.empty()) {
-    fputs("pi_spi_log_example: no bytes in the reference\n", stderr);
-    return 2;
-  }
-  std::ofstream out(argv[2]);
-  auto gpio = [&](unsigned offset, unsigned bit) {
-    out << "1@1.0:memory_region_ops_write cpu 0 mr 0x1 addr 0x" << std::hex << offset << " value 0x"
-        << (1u << bit) << std::dec << " size 4 name 'bcm2835_gpio'\n";
-  };
-  auto fifo = [&](unsigned value) {
-    out << "1@1.0:memory_region_ops_write cpu 0 mr 0x2 addr 0x4 value 0x" << std::hex << value
-        << std::dec << " size 4 name 'bcm2835-spi'\n";
-  };
-  out << "1@1.0:memory_region_ops_write cpu 0 mr 0x3 addr 0x8 value 0x1 size 4 name 'pl011'\n";
-  gpio(0x1c, 8);   // chip-enable idles high
-  gpio(0x28, 27);  // D/C and RST requested low
-  gpio(0x28, 23);
-  gpio(0x1c, 23);  // the end of the reset pulse
-  bool dc = false;
-  for (size_t i = 0; i < bytes.size(); i++) {
-    if (i == 0 || bytes[i].data != bytes[i - 1].data) {
-      if (i > 0) gpio(0x1c, 8);
-      if (bytes[i].data != dc || i == 0) gpio(bytes[i].data ? 0x1c : 0x28, 27);
-      dc = bytes[i].data;
-      gpio(0x28, 8);
+    words >> kind;
+    if (kind == "mode" && words >> a >> b && b == 1 && bcm_of(a) >= 0) {
+      write(kGpio, 0x28, 1u << bcm_of(a));
+    } else if (kind == "write" && words >> a >> b && bcm_of(a) >= 0) {
+      write(kGpio, b != 0 ? 0x1c : 0x28, 1u << bcm_of(a));
+    } else if (kind == "spi" && words >> a) {
+      write(kGpio, 0x28, 1u << 8);
+      write(kSpi, 0x00, 0xb0);  // the controller's CS register: transfer active
+      std::string hex;
+      while (words >> hex) write(kSpi, 0x04, static_cast<unsigned>(std::stoul(hex, nullptr, 16)));
+      write(kSpi, 0x00, 0x30);
+      write(kGpio, 0x1c, 1u << 8);
     }
-    out << "1@1.0:memory_region_ops_write cpu 0 mr 0x2 addr 0x0 value 0xb0 size 4 name "
-           "'bcm2835-spi'\n";
-    fifo(bytes[i].value);
   }
-  gpio(0x1c, 8);
   return 0;
 }

@@ -1,10 +1,13 @@
 // spi_trace_check.cpp - holds qemu's log of the emulated Raspberry Pi's
 // register writes, made while the status program built for the SPI link
-// ran, against the reference run of the same program (bit-banged, on the
-// test recorder) for the same readings.
+// ran, against the reference run of the same program for the same readings
+// (pcd8544_rpi_spi_reference: its GPIO and SPI calls logged), and the
+// pictures against those of the bit-banged reference run (the same program
+// built for the bit-banged link, pcd8544_rpi_reference).
 //
-//   pi_spi_trace_check --reference REF.log --trace QEMU.log
-//                      [--dc 27] [--rst 23] [--ce 8] [--frames-out FILE]
+//   pi_spi_trace_check --reference SPI_REF.log [--bitbang BITBANG_REF.log]
+//                      --trace QEMU.log [--dc 27] [--rst 23] [--ce 8]
+//                      [--frames-out FILE]
 //
 // QEMU.log is what `-trace memory_region_ops_write -D QEMU.log` wrote: one
 // line per register write, with the region's name. Of those, the SPI
@@ -12,15 +15,17 @@
 // the GPIO block's GPSET0 and GPCLR0 (bcm2835_gpio, offsets 0x1c and 0x28)
 // set and clear the lines of GPIO 0-31: D/C and RST as the program drives
 // them, and chip-enable, which the kernel drives on GPIO 8 (cs-gpios) around
-// each transfer. The options are BCM GPIO numbers.
+// each transfer. The options are BCM GPIO numbers; the references name the
+// program's pins in wiringPi's numbering (D/C 2, RST 4).
 //
 // Checked: every FIFO byte is written while chip-enable is low (no stray
-// byte) and D/C does not change while it is low; the bytes with their D/C
-// levels are exactly those the reference sends, in order; the controller
-// model fed from the log (RST and chip-enable as the log sets them, the
-// bytes through its SPI entry) records no protocol fault and shows the same
-// picture at the end of each frame as it does fed the reference. Exit status
-// 0 when all holds, 1 with the first difference on standard error, 2 for
+// byte) and D/C does not change while it is low; the transfers (chip-enable
+// low to high) are exactly the reference's, byte for byte and each with its
+// D/C level, in order; the controller model fed from the log (RST and
+// chip-enable as the log sets them, the bytes through its SPI entry) records
+// no protocol fault and shows at the end of each frame the picture the model
+// shows fed the SPI reference, and the bit-banged reference's. Exit status 0
+// when all holds, 1 with the first difference on standard error, 2 for
 // unusable input.
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,28 +55,47 @@ namespace {
 }
 
 // The reference's calls: "setup", "mode 0 1", "write 3 0", "delay 1000",
-// "mark LCDInit-done" (ignored here).
-std::vector<GpioEvent> read_reference(const std::string &path) {
+// "mark LCDInit-done" (ignored), and for the SPI reference "spi-setup 0 N"
+// (ignored) and "spi 0 21 bf 14" (a transfer, kept apart with its place
+// among the events: `after` events came before it).
+struct Transfer {
+  size_t after;
+  bool data;  // D/C as the log left it (the SPI reference) or as it was sent
+  std::vector<uint8_t> bytes;
+};
+
+struct Reference {
+  std::vector<GpioEvent> events;
+  std::vector<Transfer> transfers;
+};
+
+Reference read_reference(const std::string &path) {
   std::ifstream in(path);
   if (!in) unusable("cannot read " + path);
-  std::vector<GpioEvent> events;
+  Reference ref;
   std::string line;
   for (int number = 1; std::getline(in, line); number++) {
     std::istringstream words(line);
     std::string kind;
     int a = 0, b = 0;
     words >> kind;
-    if (kind == "mark" || kind == "setup") continue;
-    if (kind == "mode" && words >> a >> b)
-      events.push_back({GpioEvent::kPinMode, a, b, 0});
-    else if (kind == "write" && words >> a >> b)
-      events.push_back({GpioEvent::kWrite, a, b, 0});
-    else if (kind == "delay" && words >> a)
-      events.push_back({GpioEvent::kDelay, 0, a, 0});
-    else
+    if (kind == "mark" || kind == "setup" || kind == "spi-setup") continue;
+    if (kind == "mode" && words >> a >> b) {
+      ref.events.push_back({GpioEvent::kPinMode, a, b, 0});
+    } else if (kind == "write" && words >> a >> b) {
+      ref.events.push_back({GpioEvent::kWrite, a, b, 0});
+    } else if (kind == "delay" && words >> a) {
+      ref.events.push_back({GpioEvent::kDelay, 0, a, 0});
+    } else if (kind == "spi" && words >> a) {
+      Transfer t{ref.events.size(), false, {}};
+      std::string hex;
+      while (words >> hex) t.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+      ref.transfers.push_back(std::move(t));
+    } else {
       unusable(path + ":" + std::to_string(number) + ": not a recorded call: " + line);
+    }
   }
-  return events;
+  return ref;
 }
 
 // One register write of the log that matters here.
@@ -120,20 +144,70 @@ std::vector<RegisterWrite> read_log(const std::string &path) {
   return writes;
 }
 
-std::string byte_text(const emu::ReceivedByte &b) {
-  char text[32];
-  snprintf(text, sizeof text, "%s 0x%02x", b.data ? "data" : "command", b.value);
-  return text;
-}
-
 struct Pins {
   unsigned dc = 27, rst = 23, ce = 8;
 };
 
 }  // namespace
 
+// The SPI reference through the model: D/C and RST from its pin writes
+// (wiringPi pins 2 and 4), each transfer through the SPI entry. The pictures
+// at each delay() go to frames, the number of bytes sent by then to
+// frame_ends; each transfer learns its D/C level.
+emu::Controller replay_spi_reference(Reference *ref, std::vector<std::string> *frames,
+                                     std::vector<size_t> *frame_ends) {
+  emu::Controller panel;
+  bool dc = false;
+  size_t next = 0, sent = 0;
+  auto transfers_up_to = [&](size_t events) {
+    for (; next < ref->transfers.size() && ref->transfers[next].after <= events; next++) {
+      Transfer &t = ref->transfers[next];
+      t.data = dc;
+      panel.spi_transfer(t.bytes.data(), t.bytes.size());
+      sent += t.bytes.size();
+    }
+  };
+  for (size_t i = 0; i < ref->events.size(); i++) {
+    transfers_up_to(i);
+    const GpioEvent &e = ref->events[i];
+    if (e.kind == GpioEvent::kWrite && e.pin == 2) {
+      dc = e.value != 0;
+      panel.set_line(emu::Line::kDc, dc);
+    }
+    if (e.kind == GpioEvent::kWrite && e.pin == 4) panel.set_line(emu::Line::kRes, e.value != 0);
+    if (e.kind == GpioEvent::kDelay) {
+      frames->push_back(emu::render_ascii(panel));
+      frame_ends->push_back(sent);
+    }
+  }
+  transfers_up_to(ref->events.size());
+  return panel;
+}
+
+// The bit-banged reference's pictures at each delay().
+std::vector<std::string> bitbang_pictures(const Reference &ref) {
+  std::vector<std::string> frames;
+  for (size_t i = 0; i < ref.events.size(); i++) {
+    if (ref.events[i].kind != GpioEvent::kDelay) continue;
+    emu::Controller panel;
+    pcd8544::test::replay({ref.events.begin(), ref.events.begin() + static_cast<long>(i)}, panel);
+    frames.push_back(emu::render_ascii(panel));
+  }
+  return frames;
+}
+
+std::string transfer_text(const Transfer &t) {
+  std::string text = std::to_string(t.bytes.size()) + (t.data ? " data" : " command") + " bytes";
+  char byte[8];
+  for (size_t i = 0; i < t.bytes.size() && i < 6; i++) {
+    snprintf(byte, sizeof byte, " %02x", t.bytes[i]);
+    text += byte;
+  }
+  return text + (t.bytes.size() > 6 ? " ..." : "");
+}
+
 int main(int argc, char **argv) {
-  std::string reference_path, trace_path, frames_out;
+  std::string reference_path, bitbang_path, trace_path, frames_out;
   Pins pins;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
@@ -141,6 +215,8 @@ int main(int argc, char **argv) {
     const std::string next = argv[++i];
     if (arg == "--reference")
       reference_path = next;
+    else if (arg == "--bitbang")
+      bitbang_path = next;
     else if (arg == "--trace")
       trace_path = next;
     else if (arg == "--frames-out")
@@ -155,30 +231,27 @@ int main(int argc, char **argv) {
   if (reference_path.empty() || trace_path.empty()) unusable("--reference and --trace are needed");
   if (pins.dc > 31 || pins.rst > 31 || pins.ce > 31) unusable("GPIO numbers are 0-31 here");
 
-  // The reference: its bytes, and its pictures at each frame's delay().
-  const std::vector<GpioEvent> reference = read_reference(reference_path);
-  std::vector<size_t> frame_ends;  // bytes received before each delay()
+  Reference reference = read_reference(reference_path);
   std::vector<std::string> reference_frames;
-  emu::Controller ref_panel;
-  for (size_t i = 0; i < reference.size(); i++) {
-    if (reference[i].kind != GpioEvent::kDelay) continue;
-    emu::Controller panel;
-    pcd8544::test::replay({reference.begin(), reference.begin() + static_cast<long>(i)}, panel);
-    frame_ends.push_back(panel.counters().bytes);
-    reference_frames.push_back(emu::render_ascii(panel));
-  }
-  pcd8544::test::replay(reference, ref_panel);
-  if (frame_ends.empty()) unusable(reference_path + ": no frame in the reference");
+  std::vector<size_t> frame_ends;
+  const emu::Controller ref_panel =
+      replay_spi_reference(&reference, &reference_frames, &frame_ends);
+  if (reference.transfers.empty()) unusable(reference_path + ": no SPI transfer in the reference");
+  if (reference_frames.empty()) unusable(reference_path + ": no frame in the reference");
   if (!ref_panel.faults().empty())
     unusable("the reference has a fault: " + ref_panel.faults().front().describe());
-  const std::vector<emu::ReceivedByte> expected = ref_panel.received();
+  if (!bitbang_path.empty()) {
+    const std::vector<std::string> bitbang = bitbang_pictures(read_reference(bitbang_path));
+    if (bitbang != reference_frames)
+      refuse("the SPI reference's pictures are not the bit-banged reference's");
+  }
 
-  // The log, through the model's SPI entry.
+  // The log: its transfers, and the model fed from it.
   emu::Controller panel;
-  std::optional<bool> dc, rst, ce;
-  size_t transfers = 0, bytes_in_transfer = 0;
+  std::optional<bool> dc, ce;
+  std::vector<Transfer> transfers;
+  size_t bytes = 0;
   std::vector<std::string> frames;
-  std::vector<emu::ReceivedByte> got;
   for (const RegisterWrite &w : read_log(trace_path)) {
     const std::string where = trace_path + ":" + std::to_string(w.line_number) + ": ";
     if (w.kind == RegisterWrite::kFifo) {
@@ -186,19 +259,12 @@ int main(int argc, char **argv) {
         refuse(where + "a byte sent with chip-enable (GPIO " + std::to_string(pins.ce) +
                ") not low: a stray byte");
       if (!dc) refuse(where + "a byte sent before D/C was ever driven");
-      const emu::ReceivedByte b{*dc, static_cast<uint8_t>(w.value & 0xff)};
-      const size_t n = got.size();
-      if (n >= expected.size())
-        refuse(where + "byte " + std::to_string(n) + " (" + byte_text(b) +
-               ") beyond the reference's " + std::to_string(expected.size()));
-      if (!(b == expected[n]))
-        refuse(where + "byte " + std::to_string(n) + " is " + byte_text(b) +
-               ", the reference sends " + byte_text(expected[n]));
-      got.push_back(b);
-      bytes_in_transfer++;
-      panel.spi_byte(b.data, b.value);
-      for (size_t f = 0; f < frame_ends.size(); f++)
-        if (frame_ends[f] == got.size()) frames.push_back(emu::render_ascii(panel));
+      const auto value = static_cast<uint8_t>(w.value & 0xff);
+      transfers.back().bytes.push_back(value);
+      panel.spi_byte(*dc, value);
+      bytes++;
+      for (const size_t end : frame_ends)
+        if (end == bytes) frames.push_back(emu::render_ascii(panel));
       continue;
     }
     const bool high = w.kind == RegisterWrite::kSet;
@@ -207,23 +273,42 @@ int main(int argc, char **argv) {
         refuse(where + "D/C (GPIO " + std::to_string(pins.dc) + ") changed during a transfer");
       dc = high;
     }
-    if ((w.value >> pins.rst & 1) != 0) {
-      rst = high;
-      panel.set_line(emu::Line::kRes, high);
-    }
+    if ((w.value >> pins.rst & 1) != 0) panel.set_line(emu::Line::kRes, high);
     if ((w.value >> pins.ce & 1) != 0) {
-      if (ce == false && high) {  // the end of a transfer
-        if (bytes_in_transfer > 0) transfers++;
-        bytes_in_transfer = 0;
+      if (ce != false && !high) transfers.push_back({0, dc.value_or(false), {}});
+      if (ce == false && high) {  // the end of a transfer: the reference's next?
+        const size_t n = transfers.size() - 1;
+        if (transfers[n].bytes.empty()) {
+          transfers.pop_back();
+        } else {
+          Transfer &t = transfers[n];
+          t.data = dc.value_or(false);
+          if (n >= reference.transfers.size())
+            refuse(where + "transfer " + std::to_string(n + 1) + " (" + transfer_text(t) +
+                   ") beyond the reference's " + std::to_string(reference.transfers.size()));
+          const Transfer &want = reference.transfers[n];
+          if (t.data == want.data && t.bytes.size() == want.bytes.size() && t.bytes != want.bytes) {
+            size_t k = 0;
+            while (t.bytes[k] == want.bytes[k]) k++;
+            char text[96];
+            snprintf(text, sizeof text,
+                     "byte %zu of transfer %zu is 0x%02x, the reference sends 0x%02x", k + 1, n + 1,
+                     t.bytes[k], want.bytes[k]);
+            refuse(where + text);
+          }
+          if (t.data != want.data || t.bytes != want.bytes)
+            refuse(where + "transfer " + std::to_string(n + 1) + " is " + transfer_text(t) +
+                   ", the reference sends " + transfer_text(want));
+        }
       }
       ce = high;
       panel.set_line(emu::Line::kSce, high);
     }
   }
   if (ce == false) refuse(trace_path + ": the log ends with chip-enable low, in a transfer");
-  if (got.size() != expected.size())
-    refuse(trace_path + ": " + std::to_string(got.size()) + " bytes sent, the reference sends " +
-           std::to_string(expected.size()) + " (a transfer cut short or missing)");
+  if (transfers.size() != reference.transfers.size())
+    refuse(trace_path + ": " + std::to_string(transfers.size()) +
+           " transfers, the reference makes " + std::to_string(reference.transfers.size()));
   if (!panel.faults().empty())
     refuse(trace_path +
            ": the controller model records a fault: " + panel.faults().front().describe());
@@ -239,10 +324,11 @@ int main(int argc, char **argv) {
     for (const std::string &frame : frames) out << frame << "\n";
   }
   size_t commands = 0;
-  for (const emu::ReceivedByte &b : got) commands += b.data ? 0 : 1;
+  for (const Transfer &t : transfers) commands += t.data ? 0 : t.bytes.size();
   printf(
-      "%zu bytes (%zu commands, %zu data) in %zu transfers, chip-enable low around each; "
-      "%zu frames, each the reference's picture\n",
-      got.size(), commands, got.size() - commands, transfers, frames.size());
+      "%zu bytes (%zu commands, %zu data) in %zu transfers, each the reference's, chip-enable "
+      "low around each; %zu frames, each the reference's picture%s\n",
+      bytes, commands, bytes - commands, transfers.size(), frames.size(),
+      bitbang_path.empty() ? "" : " and the bit-banged link's");
   return 0;
 }

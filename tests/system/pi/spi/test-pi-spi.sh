@@ -217,7 +217,8 @@ if [ ! -e "$spi/debs-$board/complete" ]; then
 fi
 
 cmake --preset "$preset" >"$spi/configure-$preset.log"
-cmake --build --preset "$preset" --target pcd8544_rpi_reference pi_spi_trace_check -j "${JOBS:-8}" \
+cmake --build --preset "$preset" --target pcd8544_rpi_reference pcd8544_rpi_spi_reference \
+  pi_spi_trace_check -j "${JOBS:-8}" \
   >/dev/null
 host_build=$src/build/$preset/tests/system/pi
 
@@ -246,9 +247,10 @@ initramfs proof "$work/initramfs.cpio.gz"
 # ---- The boot ---------------------------------------------------------------
 # boot RUN_DIR INITRAMFS QEMU_OPTION...: one boot, its serial sections
 # unpacked into RUN_DIR/NAME.
-boot() {
+boot_once() { # as boot; status 1 when the guest did not finish in time
   local dir=$1 initrd=$2; shift 2
   local status=0 pid waited=0
+  rm -rf "$dir"
   mkdir -p "$dir"
   : >"$dir/results.txt"
   # (QEMU_MODULE_DIR: qemu 10's own modules, not the host's qemu 7.2 ones.)
@@ -269,12 +271,30 @@ boot() {
       break
     fi
     waited=$((waited + 1))
-    [ $waited -lt 1800 ] || { kill "$pid"; fail "qemu still running after 900 s (console: $dir/console.log)"; }
+    if [ $waited -ge 600 ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" || true
+      return 1
+    fi
     sleep 0.5
   done
   wait "$pid" || status=$?
   grep -q '=== done' "$dir/results.txt" || [ $status -eq 0 ] ||
     fail "qemu ended with status $status: $(cat "$dir/qemu.stderr") (console: $dir/console.log)"
+  return 0
+}
+boot() {
+  local dir=$1 initrd=$2 attempt
+  shift 2
+  # The emulated Zero now and then stops early in its boot (the console ends
+  # after the SPI driver's probe); a guest that has not finished after 300 s
+  # is ended and booted once more.
+  for attempt in 1 2; do
+    boot_once "$dir" "$initrd" "$@" && break
+    [ $attempt -eq 1 ] || fail "the guest did not finish twice; its console ends:
+$(tail -n 20 "$dir/console.log")"
+    say "the guest did not finish in 300 s (console: $(tail -n 1 "$dir/console.log")); booting again"
+  done
   tr -d '\r' <"$dir/results.txt" | awk -v dir="$dir" '
     /=== end$/ { close(file); file = ""; next }
     /=== done$/ { print "done" > (dir "/done"); next }
@@ -308,8 +328,12 @@ check "spidev0.0 is there" 1 "$(grep -c '^/dev/spidev0.0$' "$run/spidev")"
 ref=$run/reference
 mkdir -p "$ref"
 echo "$temp" >"$ref/thermal_zone0_temp"
+# The references: the same program built for the SPI link and for the
+# bit-banged link, the same readings, their calls logged.
 (cd "$ref" && PCD8544_REFERENCE_LOG=reference.log PCD8544_REFERENCE_FRAMES=$frames \
-  PCD8544_FIXED_LOAD=$load "$host_build/pcd8544_rpi_reference" >out.txt)
+  PCD8544_FIXED_LOAD=$load "$host_build/spi/pcd8544_rpi_spi_reference" >out.txt)
+(cd "$ref" && PCD8544_REFERENCE_LOG=bitbang.log PCD8544_REFERENCE_FRAMES=$frames \
+  PCD8544_FIXED_LOAD=$load "$host_build/pcd8544_rpi_reference" >bitbang-out.txt)
 
 read -r killed wchan <"$run/run.status"
 check "stopped by SIGKILL while sleeping in delay() ($wchan)" "137 nanosleep" \
@@ -321,7 +345,7 @@ check "it ran as uid 1000 in groups gpio and spi" "1000 1000 997 996" \
 check "it held D/C and RST as pcd8544_rpi" "2" "$(grep -c '|pcd8544_rpi' "$run/run.lines")"
 
 checker=$host_build/spi/pi_spi_trace_check
-if "$checker" --reference "$ref/reference.log" --trace "$run/qemu.log" \
+if "$checker" --reference "$ref/reference.log" --bitbang "$ref/bitbang.log" --trace "$run/qemu.log" \
      --frames-out "$run/frames.txt" >"$run/check.txt" 2>&1; then
   say "ok: qemu's register log: $(cat "$run/check.txt")"
 else
