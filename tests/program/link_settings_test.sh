@@ -37,13 +37,13 @@ done
 # One frame: the panel's D/C and RST on pins 7 and 5 (CLK, DIN and CE are
 # the SPI controller's; the emulated panel's pins for them go unused).
 PCD8544_EMU_PINS=0,1,7,3,5 PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_VIEW=always \
-  PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG= PCD8544_EMU_SHEET= \
+  PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG='' PCD8544_EMU_SHEET='' \
   "$build/app/pcd8544_rpi" >"$work/stdout" 2>"$work/stderr" || fail "the program failed"
 grep -q "normal  Vop 45  frame 1  faults 0" "$work/stderr" ||
   fail "the panel with D/C 7 and RST 5 did not show a clean frame: $(cat "$work/stderr")"
 # With the default D/C and RST the panel is never reset: it stays dark.
-PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_VIEW=always PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG= \
-  PCD8544_EMU_SHEET= "$build/app/pcd8544_rpi" >/dev/null 2>"$work/stderr.default" ||
+PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_VIEW=always PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG='' \
+  PCD8544_EMU_SHEET='' "$build/app/pcd8544_rpi" >/dev/null 2>"$work/stderr.default" ||
   fail "the program failed"
 grep -q "normal  Vop 45  frame 1  faults 0" "$work/stderr.default" &&
   fail "a panel on the default D/C and RST was driven: $(cat "$work/stderr.default")"

@@ -72,7 +72,7 @@ mkdir /sys/class/thermal/thermal_zone0
 echo "$TEMP" >/sys/class/thermal/thermal_zone0/temp
 
 # ---- The logged run: unprivileged, in groups gpio and spi -------------------
-mkdir /tmp/run && cd /tmp/run
+mkdir /tmp/run && cd /tmp/run || reboot -f
 su -s /bin/sh pi -c "LD_PRELOAD=/opt/pcd8544/fixed_sysinfo.so PCD8544_FIXED_LOAD=$LOAD exec $program" \
   >out.txt 2>err.txt &
 pid=$!
