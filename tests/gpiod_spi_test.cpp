@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PCD8544.h"
+#include "gpiod_fake.h"
 #include "pcd8544_gpiod.h"
 
 extern "C" {
@@ -32,6 +34,7 @@ namespace {
 
 // The stand-in driver: what was asked of it, and what it is to refuse.
 struct Spidev {
+  std::string dev_dir;                        // where opens of /dev/spidev* go, if set
   std::map<std::string, int> open_errors;     // device path -> errno
   std::map<unsigned long, int> ioctl_errors;  // request -> errno
   std::map<int, std::string> open_files;      // fd -> device name
@@ -68,6 +71,9 @@ int __wrap_open(const char *path, int flags, ...) {
   const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(args, mode_t) : 0;
   va_end(args);
   if (!is_device(path)) return __real_open(path, flags, mode);
+  const std::string system_path = path;
+  if (!spidev.dev_dir.empty() && system_path.rfind("/dev/", 0) == 0)
+    return __wrap_open((spidev.dev_dir + system_path.substr(4)).c_str(), flags, mode);
   const auto refused = spidev.open_errors.find(path);
   if (refused != spidev.open_errors.end()) {
     errno = refused->second;
@@ -321,6 +327,54 @@ TEST_F(GpiodSpiTest, RefusesTransfersOnAChannelNotOpenAndReportsAFailedOneOnce) 
   pcd8544_gpiod_release();
   EXPECT_TRUE(spidev_closed());
   EXPECT_EQ(wiringPiSPIDataRW(0, bytes, 3), -1);
+}
+
+// The driver's SPI link over this backend: D/C (wiringPi pin 2, line 27) set
+// on the header's chip before each run, each run one transfer, a frame three.
+TEST_F(GpiodSpiTest, CarriesTheDriversSpiLinkToSpidevAndTheHeadersLines) {
+  namespace fake = pcd8544::test::gpiod_fake;
+  fake::reset({{"gpiochip0", "pinctrl-bcm2835", 54}});
+  close(creat((dev_ + "/gpiochip0").c_str(), 0600));
+  ASSERT_EQ(pcd8544_gpiod_setup(dev_.c_str()), 0);
+  spidev.dev_dir = dev_;  // wiringPiSPISetup() opens /dev/spidev0.0: the scratch one
+  ASSERT_EQ(LCDsetSPISpeed(2000000), 0);
+  ASSERT_EQ(LCDInitSPI(0, 2, 4, 45), 0);
+  const size_t setup_calls = spidev.calls.size();
+  LCDclear();
+  pcd8544_buffer[0] = 0x81;
+  LCDdisplay();
+
+  std::vector<std::string> transfers;
+  for (const std::string &call : spidev.calls)
+    if (call.find(" transfer ") != std::string::npos)
+      transfers.push_back(call.substr(0, call.find(':')) + " " +
+                          std::to_string((call.size() - call.find(':') - 1) / 3) + " bytes");
+  const std::vector<std::string> expected = {
+      "spidev0.0 transfer 2000000 Hz 8 bits 5 bytes",    // the set-up's commands
+      "spidev0.0 transfer 2000000 Hz 8 bits 2 bytes",    // Set Y 0, Set X 0
+      "spidev0.0 transfer 2000000 Hz 8 bits 504 bytes",  // the frame
+      "spidev0.0 transfer 2000000 Hz 8 bits 1 bytes",    // Set Y 0
+  };
+  EXPECT_EQ(transfers, expected);
+  EXPECT_EQ(spidev.calls[setup_calls + 1].substr(spidev.calls[setup_calls + 1].find(':') + 2, 8),
+            "81 00 00");
+  // The lines: D/C and RST requested low, the reset pulse, then D/C for each
+  // run: command (set-up), command, data, command.
+  std::vector<std::string> lines;
+  for (const std::string &call : fake::calls())
+    if (call.find(" 27 ") != std::string::npos || call.find(" 23 ") != std::string::npos)
+      lines.push_back(call);
+  const std::vector<std::string> expected_lines = {
+      "request gpiochip0 27 output 0 pcd8544_rpi",
+      "request gpiochip0 23 output 0 pcd8544_rpi",
+      "set gpiochip0 23 0",
+      "set gpiochip0 23 1",
+      "set gpiochip0 27 0",
+      "set gpiochip0 27 0",
+      "set gpiochip0 27 1",
+      "set gpiochip0 27 0",
+  };
+  EXPECT_EQ(lines, expected_lines);
 }
 
 TEST_F(GpiodSpiTest, WiringPiSetupCallLooksInTheSystemsDev) {
