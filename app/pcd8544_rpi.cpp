@@ -3,7 +3,8 @@
 // Prints a banner, sets up GPIO, brings the panel up, then once a second
 // reads the 1-minute load and the CPU temperature, prints the temperature,
 // draws the status screen and sends it to the panel. Runs until killed; ends
-// by itself only when GPIO cannot be set up (exit status 1).
+// by itself only when GPIO (or, built for the SPI link, the SPI channel) cannot
+// be set up (exit status 1).
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
