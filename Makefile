@@ -5,7 +5,8 @@
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64, armhf and this machine, in build/packages
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
-#   make test-pi     the program on emulated Raspberry Pis (BOARDS="zero 3b 4b", GPIOD="1 2")
+#   make test-pi     the program on emulated Raspberry Pis (BOARDS="zero 3b 4b", GPIOD="1 2"),
+#                    and test-pi-spi: its SPI build (SPI_BOARDS="3b zero")
 #   make bench-pi    what a frame costs there, in guest instructions (COST_BOARDS="zero 3b")
 #   make bench       release build of the benchmarks, run, every figure a ratio
 #                    (OLD=<git revision>: the same beside that revision's driver)
@@ -164,3 +165,18 @@ COST_BOARDS ?= zero 3b
 bench-pi: deps
 	@set -e; for b in $(COST_BOARDS); do \
 	  PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh --board $$b --cost 1; done
+
+# make test-pi-spi: the program built for the SPI link on an emulated
+# Raspberry Pi 3 and Pi Zero under Debian 13's qemu 10 (the kernel's
+# spi-bcm2835 and spidev), proved from qemu's log of every register write,
+# and the cost of each link on the Pi 3 (tests/system/pi/spi/test-pi-spi.sh).
+# SPI_BOARDS picks the boards; make test-pi runs it too, unless PI_SPI=0.
+PI_SPI ?= 1
+SPI_BOARDS ?= 3b zero
+.PHONY: test-pi-spi
+test-pi-spi: deps
+	@tools/deps.sh --pi-spi
+	@set -e; for b in $(SPI_BOARDS); do \
+	  PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/spi/test-pi-spi.sh $$b; \
+	done
+test-pi: $(if $(filter 1,$(PI_SPI)),test-pi-spi)

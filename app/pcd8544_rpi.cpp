@@ -3,7 +3,9 @@
 // Prints a banner, sets up GPIO, brings the panel up, then once a second
 // reads the 1-minute load and the CPU temperature, prints the temperature,
 // draws the status screen and sends it to the panel. Runs until killed; ends
-// by itself only when GPIO cannot be set up (exit status 1).
+// by itself only when GPIO (or, built for the SPI link, the SPI channel) cannot
+// be set up (exit status 1).
+#include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -40,6 +42,17 @@
 #endif
 #ifndef PCD8544_CONTRAST
 #define PCD8544_CONTRAST 45
+#endif
+// An SPI build (CMake: PCD8544_LINK=spi) sends the bytes through
+// /dev/spidev0.<channel>; DC and RST stay GPIO pins, the other three go
+// unused.
+#ifdef PCD8544_LINK_SPI
+#ifndef PCD8544_SPI_CHANNEL
+#define PCD8544_SPI_CHANNEL 0
+#endif
+#ifndef PCD8544_SPI_SPEED
+#define PCD8544_SPI_SPEED 4000000
+#endif
 #endif
 
 // Pins in the GPIO library's numbering and the controller's contrast (Vop,
@@ -111,8 +124,19 @@ int main(void) {
     return 1;
   }
 
+#ifdef PCD8544_LINK_SPI
+  // The backend has said on standard error why the channel cannot be had;
+  // a missing DC or RST line ends the process in the backend.
+  if (LCDsetSPISpeed(PCD8544_SPI_SPEED) != 0 ||
+      LCDInitSPI(PCD8544_SPI_CHANNEL, static_cast<uint8_t>(_dc), static_cast<uint8_t>(_rst),
+                 static_cast<uint8_t>(contrast)) != 0) {
+    if (errno == ENOSYS) fputs("pcd8544_rpi: the GPIO backend has no SPI calls\n", stderr);
+    return 1;
+  }
+#else
   LCDInit(static_cast<uint8_t>(_sclk), static_cast<uint8_t>(_din), static_cast<uint8_t>(_dc),
           static_cast<uint8_t>(_cs), static_cast<uint8_t>(_rst), static_cast<uint8_t>(contrast));
+#endif
 #ifdef PCD8544_PIN_BACKLIGHT
   // A sixth pin for the board's backlight LED, only when the build names one.
 #ifdef PCD8544_BACKLIGHT_ACTIVE_LOW

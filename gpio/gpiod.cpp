@@ -11,15 +11,25 @@
 // (Debian 13 on): the build sets PCD8544_LIBGPIOD_API to the major version of
 // the API that pkg-config found.
 //
+// wiringPi's SPI calls go to the kernel's spidev driver: /dev/spidev0.0 and
+// /dev/spidev0.1 are the SPI0 controller with chip-enable CE0 or CE1, which
+// the controller (or the kernel, through cs-gpios) drives low for each
+// transfer.
+//
 // Every failure is one line on standard error; standard output belongs to
 // the program.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <gpiod.h>
+#include <linux/spi/spidev.h>
+#include <sys/ioctl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,12 +193,24 @@ struct Pin {
   bool reported = false;  // a message about this pin has been given
 };
 
+// An SPI channel that wiringPiSPISetup() opened.
+struct SpiChannel {
+  int fd = -1;
+  uint32_t speed = 0;     // Hz, for every transfer
+  std::string path;       // "/dev/spidev0.0"
+  bool reported = false;  // a failed transfer has been reported
+};
+
+// SPI0's two chip-enables, CE0 and CE1.
+constexpr int kSpiChannels = 2;
+
 struct Backend {
   gpiod_chip *chip = nullptr;
   std::string chip_name;  // "gpiochip0"
   unsigned chip_lines = 0;
   std::array<Pin, kWiringPiPins.size()> pins{};
   bool reported_not_set_up = false;
+  std::array<SpiChannel, kSpiChannels> spi{};
 };
 
 Backend backend;
@@ -255,9 +277,103 @@ bool not_set_up() {
   return true;
 }
 
+void close_spi(SpiChannel *channel) {
+  if (channel->fd >= 0) close(channel->fd);
+  *channel = SpiChannel{};
+}
+
+// Mode 0 (clock idles low, data taken on the rising edge), 8-bit words, most
+// significant bit first (spidev's default, which SPI_IOC_WR_MODE's mode 0
+// keeps), and the speed, once for the open file.
+bool configure_spi(int fd, uint32_t speed) {
+  const uint8_t mode = SPI_MODE_0;
+  const uint8_t bits = 8;
+  return ioctl(fd, SPI_IOC_WR_MODE, &mode) == 0 &&
+         ioctl(fd, SPI_IOC_WR_BITS_PER_WORD, &bits) == 0 &&
+         ioctl(fd, SPI_IOC_WR_MAX_SPEED_HZ, &speed) == 0;
+}
+
 }  // namespace
 
 extern "C" {
+
+int pcd8544_gpiod_spi_setup(const char *dev_dir, int channel, int speed) {
+  if (channel < 0 || channel >= kSpiChannels) {
+    report("SPI channel " + std::to_string(channel) + " does not exist: use 0 (CE0) or 1 (CE1)");
+    errno = EINVAL;
+    return -1;
+  }
+  if (speed <= 0) {
+    report("SPI speed " + std::to_string(speed) + " Hz: use a speed above 0");
+    errno = EINVAL;
+    return -1;
+  }
+  SpiChannel &slot = backend.spi[static_cast<size_t>(channel)];
+  close_spi(&slot);  // a second set-up starts afresh, at its own speed
+
+  const std::string path = std::string(dev_dir) + "/spidev0." + std::to_string(channel);
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT)
+      report("no " + path +
+             ": SPI must be enabled (Raspberry Pi OS: dtparam=spi=on in config.txt, then reboot)");
+    else if (error == EACCES || error == EPERM)
+      report("cannot open " + path + ": " + strerror(error) +
+             ": add the user to the spi group (sudo usermod -aG spi $USER, then log in again)");
+    else
+      report("cannot open " + path + ": " + strerror(error));
+    errno = error;
+    return -1;
+  }
+  const uint32_t hz = static_cast<uint32_t>(speed);
+  if (!configure_spi(fd, hz)) {
+    const int error = errno;
+    report("cannot set " + path + " to SPI mode 0, 8 bits a word, " + std::to_string(hz) +
+           " Hz: " + strerror(error));
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  slot.fd = fd;
+  slot.speed = hz;
+  slot.path = path;
+  return fd;
+}
+
+int wiringPiSPISetup(int channel, int speed) {
+  return pcd8544_gpiod_spi_setup("/dev", channel, speed);
+}
+
+int wiringPiSPIDataRW(int channel, unsigned char *data, int len) {
+  if (channel < 0 || channel >= kSpiChannels || backend.spi[static_cast<size_t>(channel)].fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (len < 0 || (len > 0 && data == nullptr)) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (len == 0) return 0;
+  SpiChannel &slot = backend.spi[static_cast<size_t>(channel)];
+  // One full-duplex transfer, chip-enable low throughout: the bytes read
+  // back take the place of those sent.
+  spi_ioc_transfer transfer{};
+  transfer.tx_buf = reinterpret_cast<uintptr_t>(data);
+  transfer.rx_buf = reinterpret_cast<uintptr_t>(data);
+  transfer.len = static_cast<uint32_t>(len);
+  transfer.speed_hz = slot.speed;
+  transfer.bits_per_word = 8;
+  if (ioctl(slot.fd, SPI_IOC_MESSAGE(1), &transfer) >= 0) return len;
+  const int error = errno;
+  if (!slot.reported) {
+    slot.reported = true;
+    report("SPI transfer of " + std::to_string(len) + " bytes on " + slot.path +
+           " failed: " + strerror(error));
+  }
+  errno = error;
+  return -1;
+}
 
 int pcd8544_gpiod_setup(const char *dev_dir) {
   if (backend.chip != nullptr) return 0;
@@ -333,6 +449,7 @@ void pcd8544_gpiod_release(void) {
   for (Pin &pin : backend.pins)
     if (pin.line != nullptr) release_line(pin.line);
   if (backend.chip != nullptr) gpiod_chip_close(backend.chip);
+  for (SpiChannel &channel : backend.spi) close_spi(&channel);
   backend = Backend{};
 }
 

@@ -20,8 +20,22 @@
  *   digitalWrite   sets the level of a line that pinMode made an output
  *   delay          sleeps, resuming after signals until the time is up
  *
- * Nothing is ever printed on standard output. A user in the gpio group needs
- * no root.
+ * and wiringPi's SPI calls over the kernel's spidev driver:
+ *
+ *   wiringPiSPISetup   opens /dev/spidev0.<channel> (channel 0: CE0, 1: CE1)
+ *                      and sets SPI mode 0, 8 bits a word and the speed once;
+ *                      returns the file descriptor, or -1 and one line on
+ *                      standard error: SPI not enabled (no such device),
+ *                      permission denied (the spi group), or the device
+ *                      refusing the settings
+ *   wiringPiSPIDataRW  one SPI_IOC_MESSAGE transfer of len bytes, full
+ *                      duplex: data is sent and overwritten with what came
+ *                      back; returns len, or -1 (the first failure on a
+ *                      channel is reported on standard error). spidev takes
+ *                      at most its bufsiz (4096 bytes by default) at once.
+ *
+ * Nothing is ever printed on standard output. A user in the gpio group (and
+ * for SPI the spi group) needs no root.
  */
 #ifndef PCD8544_GPIOD_H
 #define PCD8544_GPIOD_H
@@ -38,7 +52,13 @@ extern "C" {
 int pcd8544_gpiod_setup(const char *dev_dir);
 
 /*
- * Releases every line and closes the chip; the backend is then as before
+ * wiringPiSPISetup() looking in dev_dir instead of /dev for spidev0.<channel>.
+ * Opening a channel again closes it first and sets it up afresh.
+ */
+int pcd8544_gpiod_spi_setup(const char *dev_dir, int channel, int speed);
+
+/*
+ * Releases every line, closes the chip and the SPI channels; the backend is then as before
  * wiringPiSetup(). The kernel does the same when the process ends. Once
  * released, a line's level is no longer guaranteed (on the Pi it usually
  * stays as it was last set).

@@ -17,6 +17,16 @@ packages+=(libgif-dev tmux)
 # Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 [ "${1:-}" = "--lint" ] && packages+=(cppcheck clang-tidy)
+# make test-pi-spi: qemu 10 from a Debian 13 chroot (mmdebstrap), the device
+# tree changed with dtc, the initramfs packed with cpio; the Pi Zero's ARMv6
+# soft-float compiler, its armel packages downloaded (not installed).
+if [ "${1:-}" = "--pi-spi" ]; then
+  packages+=(mmdebstrap device-tree-compiler cpio python3 g++-arm-linux-gnueabi)
+  if ! dpkg --print-foreign-architectures | grep -qx armel; then
+    [ "$(id -u)" -eq 0 ] || { echo "The Pi Zero needs armel: sudo dpkg --add-architecture armel" >&2; exit 1; }
+    dpkg --add-architecture armel
+  fi
+fi
 
 # Cross builds for the Pi: the compilers, qemu-user for the tests, GoogleTest's
 # sources, and the target's libraries through multiarch.
