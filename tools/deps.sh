@@ -41,6 +41,19 @@ if [ "${1:-}" = "--debian" ]; then
   packages+=(mmdebstrap qemu-system-x86 e2fsprogs xz-utils gcc-12 libelf1 libssl3)
 fi
 
+# make packages: dpkg-buildpackage with debhelper and dh-python, lintian,
+# the cross compilers' build-essential (the build dependencies themselves
+# come from debian/control through apt-get build-dep), groff for the pages.
+if [ "${1:-}" = "--packages" ]; then
+  packages=(dpkg-dev debhelper dh-python lintian groff-base devscripts
+            crossbuild-essential-arm64 crossbuild-essential-armhf)
+fi
+# make piuparts: piuparts, a Debian 12 base tarball (mmdebstrap), a local
+# repository (dpkg-scanpackages, in dpkg-dev).
+if [ "${1:-}" = "--piuparts" ]; then
+  packages=(piuparts mmdebstrap dpkg-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
