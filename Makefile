@@ -100,6 +100,15 @@ packages: deps-packages deps-cross packages-native
 packages-arch:
 	$(call debian_package,$(ARCH))
 
+deps-piuparts:
+	@tools/deps.sh --piuparts
+
+# piuparts over this machine's program and library packages: install and
+# purge, and an upgrade from the same source built as the previous version.
+piuparts: deps-piuparts packages-native
+	@JOBS=$(JOBS) tools/piuparts.sh build/piuparts \
+	  build/packages/pcd8544-rpi_*_$(NATIVE_ARCH).deb build/packages/libpcd8544-dev_*_$(NATIVE_ARCH).deb
+
 deps-debian:
 	@tools/deps.sh --debian
 
