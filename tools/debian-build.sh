@@ -57,9 +57,14 @@ elif ! dpkg-checkbuilddeps -a "$arch" -P "${profiles// /,}"; then
   exit 1
 fi
 
+# The build machine's own build makes the source package too (.dsc and
+# tarball beside the .changes, for lintian); cross builds are binary only.
+what=-b
+[ "$arch" != "$build_arch" ] || what=-F
+
 echo "dpkg-buildpackage -a $arch (profiles: ${profile_list[*]}) in $work" >&2
 if ! DEB_BUILD_OPTIONS="${options# } parallel=$jobs" \
-     dpkg-buildpackage -us -uc -b -a "$arch" -P"${profiles// /,}" >"$log" 2>&1; then
+     dpkg-buildpackage -us -uc "$what" -a "$arch" -P"${profiles// /,}" >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "dpkg-buildpackage failed for $arch; its log: $log" >&2
   exit 1
@@ -72,4 +77,5 @@ for f in "$work"/*.deb; do
     *) cp "$f" "$out/" ;;
   esac
 done
-# The packages stay beside their .changes in build/debian too, for lintian.
+# The packages stay beside their .changes (and the source package) in
+# build/debian too, for lintian.
