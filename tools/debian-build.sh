@@ -26,13 +26,27 @@ options=${DEB_BUILD_OPTIONS:-}
 case " $profiles " in *" nocheck "*) options="$options nocheck" ;; esac
 
 work=$src/build/debian/$arch${version:+-$version}
-rm -rf "$work"
-mkdir -p "$work/pcd8544-rpi" "$out"
+mkdir -p "$out" "$src/build/debian"
 out=$(cd "$out" && pwd)
 log=$work.log
-# The tree as it stands, without builds and version control.
+# The tree as it stands, without builds and version control. The same tree
+# (contents, names, modes; not times) with the same settings as the last
+# successful build, whose packages are still in OUT_DIR, is not built again.
+tree=$work.tar
 tar -C "$src" --exclude=./.git --exclude=./build --exclude='./build-*' --exclude='./obj-*' \
-  --exclude=./debian/.debhelper --exclude=./debian/tmp -cf - . | tar -C "$work/pcd8544-rpi" -xf -
+  --exclude=./debian/.debhelper --exclude=./debian/tmp --sort=name --mtime=@0 \
+  --owner=0 --group=0 --numeric-owner -cf "$tree" .
+key=$({ md5sum <"$tree"; echo "$profiles $options $version"; } | md5sum | cut -c1-32)
+if [ -z "$version" ] && [ "$(cat "$work.key" 2>/dev/null)" = "$key" ] &&
+   [ -n "$(ls "$out"/pcd8544-rpi_*_"$arch".deb 2>/dev/null)" ]; then
+  echo "debian-build: the $arch packages in $out are up to date" >&2
+  rm -f "$tree"
+  exit 0
+fi
+rm -rf "$work" "$work.key"
+mkdir -p "$work/pcd8544-rpi"
+tar -C "$work/pcd8544-rpi" -xf "$tree"
+rm -f "$tree"
 
 if [ -n "$version" ]; then
   changelog=$work/pcd8544-rpi/debian/changelog
@@ -79,3 +93,4 @@ for f in "$work"/*.deb; do
 done
 # The packages stay beside their .changes (and the source package) in
 # build/debian too, for lintian.
+echo "$key" >"$work.key"
