@@ -55,11 +55,11 @@ echo "piuparts: ${names[*]}: install, purge, upgrade from $previous to $version"
 if ! piuparts -b "$base" -d "$suite" -m "$mirror" -l "$log" \
      --bindmount="$repo" --extra-repo="deb [trusted=yes] file://$repo ./" \
      "${debs[@]}" >/dev/null 2>&1; then
-  grep -E '^[0-9:]+ (FAIL|ERROR)|^  ' "$log" | tail -n 40 >&2 || tail -n 40 "$log" >&2
+  grep -E -A12 '^[0-9]+m[0-9.]+s ERROR' "$log" | tail -n 60 >&2 || tail -n 40 "$log" >&2
   echo "piuparts failed; its log: $log" >&2
   exit 1
 fi
 for test in "Installation and purging test" "Installation, upgrade and purging tests"; do
   grep -q "PASS: $test" "$log" || { echo "piuparts ran no '$test' ($log)" >&2; exit 1; }
 done
-grep -E 'PASS: ' "$log" | sed 's/^[0-9:]* *//' >&2
+grep -E 'PASS: ' "$log" | sed 's/^[0-9]*m[0-9.]*s INFO: /piuparts: /' >&2
