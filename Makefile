@@ -75,7 +75,7 @@ test-cross: deps-cross
 NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 define debian_package
 	@JOBS=$(JOBS) tools/debian-build.sh $(1) build/packages
-	@status=0; lintian --fail-on warning build/debian/$(1)/*.changes \
+	@status=0; lintian --fail-on error,warning build/debian/$(1)/*.changes \
 	  >build/debian/$(1).lintian 2>&1 || status=$$?; \
 	grep -v '^running with root privileges' build/debian/$(1).lintian || true; \
 	[ $$status -eq 0 ] || { echo "lintian: errors or warnings in the $(1) packages" >&2; exit 1; }

@@ -33,10 +33,12 @@ log=$work.log
 # (contents, names, modes; not times) with the same settings as the last
 # successful build, whose packages are still in OUT_DIR, is not built again.
 tree=$work.tar
-tar -C "$src" --exclude=./.git --exclude=./build --exclude='./build-*' --exclude='./obj-*' \
-  --exclude=./debian/.debhelper --exclude=./debian/tmp --sort=name --mtime=@0 \
-  --owner=0 --group=0 --numeric-owner -cf "$tree" .
-key=$({ md5sum <"$tree"; echo "$profiles $options $version"; } | md5sum | cut -c1-32)
+excludes=(--exclude=./.git --exclude=./build --exclude='./build-*' --exclude='./obj-*'
+          --exclude=./debian/.debhelper --exclude=./debian/tmp)
+tar -C "$src" "${excludes[@]}" -cf "$tree" .
+key=$({ tar -C "$src" "${excludes[@]}" --sort=name --mtime=@0 --owner=0 --group=0 \
+          --numeric-owner -cf - . | md5sum; echo "$profiles $options $version"; } |
+      md5sum | cut -c1-32)
 if [ -z "$version" ] && [ "$(cat "$work.key" 2>/dev/null)" = "$key" ] &&
    [ -n "$(ls "$out"/pcd8544-rpi_*_"$arch".deb 2>/dev/null)" ]; then
   echo "debian-build: the $arch packages in $out are up to date" >&2
