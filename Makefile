@@ -4,6 +4,9 @@
 #   make install     install the build (PREFIX=/usr/local by default; DESTDIR is honoured)
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64, armhf and this machine, in build/packages
+#                    (dpkg-buildpackage, lintian; make packages-native: this machine's)
+#   make piuparts    install, purge and upgrade of this machine's packages in a
+#                    clean Debian 12 chroot (caches in build/piuparts)
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
 #   make test-pi     the program on emulated Raspberry Pis (BOARDS="zero 3b 4b", GPIOD="1 2"),
 #                    and test-pi-spi: its SPI build (SPI_BOARDS="3b zero")
@@ -21,7 +24,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
-	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint bench-pi
+	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint bench-pi \
+	deps-packages piuparts deps-piuparts
 
 all: build
 
@@ -67,24 +71,46 @@ test-cross: deps-cross
 	  ctest --preset cross-$$arch; \
 	done
 
-# The packages for the build machine's own architecture (amd64 here).
-packages-native: deps
-	@cmake --preset package >/dev/null
-	@cmake --build --preset package -j $(JOBS)
-	@cd build/package && cpack -G DEB -B ../packages >/dev/null
-	@rm -rf build/packages/_CPack_Packages
+# The Debian packages, built by dpkg-buildpackage from debian/ in a copy of
+# the tree (build/debian/ARCH, tools/debian-build.sh), checked by lintian and
+# collected in build/packages; cross builds with the profiles cross and
+# nocheck. packages-native: the build machine's architecture (amd64 here).
+NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+define debian_package
+	@JOBS=$(JOBS) tools/debian-build.sh $(1) build/packages
+	@status=0; lintian --fail-on error,warning build/debian/$(1)/*.changes \
+	  >build/debian/$(1).lintian 2>&1 || status=$$?; \
+	grep -v '^running with root privileges' build/debian/$(1).lintian || true; \
+	[ $$status -eq 0 ] || { echo "lintian: errors or warnings in the $(1) packages" >&2; exit 1; }
+endef
 
-packages: deps-cross packages-native
+deps-packages:
+	@tools/deps.sh --packages
+
+packages-native: deps-packages
+	$(call debian_package,$(NATIVE_ARCH))
+
+packages: deps-packages deps-cross packages-native
 	@set -e; for arch in $(CROSS); do \
-	  cmake --preset cross-$$arch >/dev/null; \
-	  cmake --build --preset cross-$$arch -j $(JOBS); \
-	  (cd build/cross-$$arch && cpack -G DEB -B ../packages >/dev/null); \
+	  $(MAKE) --no-print-directory packages-arch ARCH=$$arch; \
 	done; \
-	rm -rf build/packages/_CPack_Packages; \
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
 	done; \
 	tests/packaging/hardening_test.sh build/packages/pcd8544-rpi_*.deb build/packages/libpcd8544-dev_*.deb
+
+.PHONY: packages-arch
+packages-arch:
+	$(call debian_package,$(ARCH))
+
+deps-piuparts:
+	@tools/deps.sh --piuparts
+
+# piuparts over this machine's program and library packages: install and
+# purge, and an upgrade from the same source built as the previous version.
+piuparts: deps-piuparts packages-native
+	@JOBS=$(JOBS) tools/piuparts.sh build/piuparts \
+	  build/packages/pcd8544-rpi_*_$(NATIVE_ARCH).deb build/packages/libpcd8544-dev_*_$(NATIVE_ARCH).deb
 
 deps-debian:
 	@tools/deps.sh --debian

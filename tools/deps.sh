@@ -64,6 +64,18 @@ if [ "${1:-}" = "--pi" ]; then
   packages=(cmake make pkg-config qemu-system-arm cpio device-tree-compiler g++-arm-linux-gnueabi
             g++-arm-linux-gnueabihf mmdebstrap)
 fi
+# make packages: dpkg-buildpackage with debhelper and dh-python, lintian,
+# the cross compilers' build-essential (the build dependencies themselves
+# come from debian/control through apt-get build-dep), groff for the pages.
+if [ "${1:-}" = "--packages" ]; then
+  packages=(dpkg-dev debhelper dh-python lintian groff-base devscripts
+            crossbuild-essential-arm64 crossbuild-essential-armhf)
+fi
+# make piuparts: piuparts, a Debian 12 base tarball (mmdebstrap), a local
+# repository (dpkg-scanpackages, in dpkg-dev).
+if [ "${1:-}" = "--piuparts" ]; then
+  packages=(piuparts mmdebstrap dpkg-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

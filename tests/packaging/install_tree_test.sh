@@ -19,12 +19,18 @@ prefix=$work/prefix
 # Where things land, found through the install's own manifest-free listing.
 libdir=$(dirname "$(find "$prefix" -name libpcd8544.a | head -n1)")
 [ -n "$libdir" ] && [ -f "$libdir/libpcd8544.a" ] || fail "no libpcd8544.a installed"
+# The documentation goes under the project's name, or the package's in a
+# build for the Debian packages (PCD8544_PACKAGE).
+docdir=share/doc/pcd8544_rpi
+[ -d "$prefix/share/doc/pcd8544-rpi" ] && docdir=share/doc/pcd8544-rpi
 expected=(
   bin/pcd8544_rpi
   include/PCD8544.h
   include/pcd8544_gpio.h
   lib/systemd/system/pcd8544_rpi.service
-  share/doc/pcd8544_rpi/hardware.md
+  "$docdir/hardware.md"
+  share/man/man1/pcd8544_rpi.1
+  share/man/man1/img2bitmap.1
   "${libdir#"$prefix"/}/pkgconfig/pcd8544.pc"
   "${libdir#"$prefix"/}/cmake/PCD8544/PCD8544Config.cmake"
   "${libdir#"$prefix"/}/cmake/PCD8544/PCD8544ConfigVersion.cmake"
