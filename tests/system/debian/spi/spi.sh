@@ -1,0 +1,88 @@
+# The SPI build's part of `make test-debian`, sourced by ../run.sh (bash):
+# the program package built for the SPI link, and spi-record, a module with
+# an SPI controller that records its transfers and a device on it that the
+# kernel's own spidev driver binds, /dev/spidev0.0. Both go on the test
+# disk (spi/); the agent's part (agent.sh here) installs the package in
+# place of the bit-banged one, runs the service and saves the record, which
+# spi_check decodes with the panel model into the status screen.
+#   spi_prepare DISK  builds (cached in $cache) and puts both on DISK/spi
+#   spi_check PHASE   holds the record of boot PHASE against the screens
+# They use run.sh's source_dir, cache, base, run, log, die and failed.
+spi_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+spi_checker=${SPI_CHECK:-$(dirname "$trace_check")/spi/debian_spi_check}
+
+# The SPI build of the same source: dpkg-buildpackage with the profile
+# pkg.pcd8544-rpi.spi, in a copy of the tree (the bit-banged build's own
+# tree in build/debian stays as it is). Cached by the source's contents but
+# for the tests.
+spi_package() {
+  local key out tree
+  key=$(cd "$source_dir" && find . \( -path ./build -o -path './build-*' -o -path ./.git -o -path ./tests \) -prune -o \
+          -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
+  out=$cache/spi-$key
+  if ! ls "$out"/pcd8544-rpi_*_amd64.deb >/dev/null 2>&1; then
+    log "building the program for the SPI link (once; cached in $out)"
+    rm -rf "$cache"/spi-* && mkdir -p "$out.tmp/tree"
+    tree=$out.tmp/tree
+    tar -C "$source_dir" --exclude=./build --exclude='./build-*' --exclude=./.git -c . | tar -x -C "$tree"
+    DEB_BUILD_PROFILES="nocheck pkg.pcd8544-rpi.spi" JOBS="${JOBS:-$(nproc)}" \
+      "$tree/tools/debian-build.sh" amd64 "$out.tmp/packages" >"$out.tmp/build.log" 2>&1 ||
+      { tail -n 30 "$out.tmp/build.log" >&2; die "the SPI build's package does not build"; }
+    mkdir -p "$out"
+    cp "$out.tmp"/packages/pcd8544-rpi_*_amd64.deb "$out/"
+    rm -rf "$out.tmp"
+  fi
+  spi_deb=$(ls "$out"/pcd8544-rpi_*_amd64.deb | tail -n1)
+}
+
+# spi-record.ko for the image's kernel, from its headers (the cache's
+# download for gpio-sim).
+spi_module() {
+  local kver pkgver out tmp kdir deb
+  read -r kver pkgver < <(debugfs -R "cat /etc/pcd8544-test-kernel" "$base/root.img" 2>/dev/null)
+  [ -n "${pkgver:-}" ] || die "the image does not name its kernel (/etc/pcd8544-test-kernel)"
+  out=$cache/module/$kver/spi-record-$(cat "$spi_here/spi-record.c" "$spi_here/Kbuild" | sha256sum | cut -c1-16)
+  spi_ko=$out/spi-record.ko
+  [ -f "$spi_ko" ] && return 0
+  tmp=$out.tmp
+  rm -rf "$cache/module/$kver"/spi-record-* && mkdir -p "$tmp/root" "$tmp/src"
+  for deb in "$cache/kernel/$pkgver"/linux-headers-*.deb "$cache/kernel/$pkgver"/linux-kbuild-*.deb; do
+    dpkg-deb -x "$deb" "$tmp/root"
+  done
+  kdir=$tmp/root/usr/src/linux-headers-$kver
+  sed -i "s|include /usr/src/|include $tmp/root/usr/src/|" "$kdir/Makefile"
+  cp "$spi_here/spi-record.c" "$spi_here/Kbuild" "$tmp/src/"
+  make -C "$kdir" M="$tmp/src" modules >"$tmp/build.log" 2>&1 ||
+    { tail -n 20 "$tmp/build.log" >&2; die "the spi-record module does not build"; }
+  mkdir -p "$out"
+  cp "$tmp/src/spi-record.ko" "$out/"
+  rm -rf "$tmp"
+}
+
+spi_prepare() {
+  local disk=$1
+  spi_package
+  spi_module
+  log "SPI build: $(basename "$spi_deb"), spi-record for the image's kernel"
+  mkdir -p "$disk/spi"
+  cp "$spi_deb" "$spi_ko" "$disk/spi/"
+  install -m 644 "$spi_here/agent.sh" "$disk/spi/agent.sh"
+}
+
+spi_check() {
+  local phase=$1 dir=$run/out/phase$1 check=$run/spi-check-$1.txt
+  if [ ! -f "$dir/spi-transfers.txt" ]; then
+    echo "  [boot $phase spi] FAIL no record of the SPI transfers"
+    failed=1
+    return
+  fi
+  if "$spi_checker" --record "$dir/spi-transfers.txt" --journal "$dir/spi-journal.txt" \
+       --min-frames 2 >"$check" 2>&1; then
+    sed "s/^/  [boot $phase spi] /" "$check" | head -n 60
+    echo "  [boot $phase spi] PASS the SPI transfers decode to the status screen"
+  else
+    sed "s/^/  [boot $phase spi] /" "$check" | head -n 60
+    echo "  [boot $phase spi] FAIL the SPI transfers"
+    failed=1
+  fi
+}
