@@ -122,7 +122,7 @@ deps-debian:
 # build/test-debian.
 test-debian: deps-debian packages-native
 	$(call configure,$(PRESET))
-	@cmake --build --preset $(PRESET) -j $(JOBS) --target debian_trace_check
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target debian_trace_check debian_spi_check
 	@JOBS=$(JOBS) tests/system/debian/run.sh $(CURDIR) $(CURDIR)/build/test-debian $(CURDIR)/build/packages \
 	  $(CURDIR)/build/$(PRESET)/tests/system/debian/debian_trace_check
 

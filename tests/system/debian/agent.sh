@@ -390,6 +390,8 @@ if [ "$phase" = 2 ]; then
     "! ls /etc/systemd/system/*.wants/$unit 2>/dev/null && [ -z \"\$(systemctl list-unit-files $unit --no-legend)\" ]"
   check "nothing left in dpkg's database" bash -c "! dpkg -s $package"
   info "the gpio group stays after purge ($(getent group gpio || echo gone)): files and other programs may use it"
+  # The SPI build, on the same system (spi/agent.sh).
+  [ -f "$disk/spi/agent.sh" ] && . "$disk/spi/agent.sh"
   finish
 fi
 

@@ -32,6 +32,8 @@ packages+=,initramfs-tools,procps,python3
 
 log() { echo "test-debian: $*"; }
 die() { echo "test-debian: FAIL: $*" >&2; exit 1; }
+# The SPI build's part (spi/): spi_prepare, spi_check.
+source "$here/spi/spi.sh"
 
 # --- inside mmdebstrap: set the image up for a headless boot under qemu ---
 customize() {
@@ -219,6 +221,7 @@ if [ -n "$python_deb" ]; then
   cp "$python_deb" "$run/disk/debs/"
 fi
 install -m 755 "$here/agent.sh" "$run/disk/agent.sh"
+spi_prepare "$run/disk"
 mkfs.ext4 -q -F -L test -d "$run/disk" "$run/test.img" 256M >/dev/null
 cp --sparse=always "$base/root.img" "$run/root.img"
 
@@ -291,6 +294,7 @@ boot 2 "pcd8544test.chip=late pcd8544test.chipdelay=${CHIP_DELAY:-130}"
 results
 check_phase 2
 check_traces 2 trace-late trace-chip0
+spi_check 2
 
 if [ "$failed" -ne 0 ]; then
   die "see above; consoles and results in $run"
