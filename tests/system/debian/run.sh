@@ -197,8 +197,10 @@ newer_packages() {
     tree=$out.tmp/tree
     tar -C "$source_dir" --exclude=./build --exclude='./build-*' --exclude=./.git -c . | tar -x -C "$tree"
     bump_version "$tree"
-    DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck" \
-      make -C "$tree" packages-native JOBS="${JOBS:-$(nproc)}" >"$out.tmp/build.log" 2>&1 ||
+    # dpkg-buildpackage alone: lintian, which make packages-native adds,
+    # would refuse the test's changelog entry (no real maintainer).
+    DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck" JOBS="${JOBS:-$(nproc)}" \
+      "$tree/tools/debian-build.sh" amd64 "$tree/build/packages" >"$out.tmp/build.log" 2>&1 ||
       { tail -n 30 "$out.tmp/build.log" >&2; die "the newer version does not build"; }
     mkdir -p "$out"
     cp "$tree"/build/packages/pcd8544-rpi_*_amd64.deb "$out/"

@@ -9,7 +9,6 @@
 #   spi_check PHASE   holds the record of boot PHASE against the screens
 # They use run.sh's source_dir, cache, base, run, log, die and failed.
 spi_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-spi_checker=${SPI_CHECK:-$(dirname "$trace_check")/spi/debian_spi_check}
 
 # The SPI build of the same source: dpkg-buildpackage with the profile
 # pkg.pcd8544-rpi.spi, in a copy of the tree (the bit-banged build's own
@@ -71,6 +70,7 @@ spi_prepare() {
 
 spi_check() {
   local phase=$1 dir=$run/out/phase$1 check=$run/spi-check-$1.txt
+  local spi_checker=${SPI_CHECK:-$(dirname "$trace_check")/spi/debian_spi_check}
   if [ ! -f "$dir/spi-transfers.txt" ]; then
     echo "  [boot $phase spi] FAIL no record of the SPI transfers"
     failed=1

@@ -9,12 +9,12 @@ check=$1 fake=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/spi_check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-"$fake" "$work/good.record" "$work/journal"
+"$fake" "$work/fake.record" "$work/journal"
 
 # case NAME WANT(pass|fail) AWK_PROGRAM: the good record through the program.
 case_() {
   local name=$1 want=$2 got=pass
-  awk "$3" "$work/good.record" >"$work/$name.record"
+  awk "$3" "$work/fake.record" >"$work/$name.record"
   "$check" --record "$work/$name.record" --journal "$work/journal" --min-frames 3 \
     >"$work/$name.out" 2>&1 || got=fail
   if [ "$got" != "$want" ]; then
@@ -23,7 +23,7 @@ case_() {
     failures=$((failures + 1))
   fi
 }
-n=$(grep -c ' len=504 ' "$work/good.record")
+n=$(grep -c ' len=504 ' "$work/fake.record")
 [ "$n" = 3 ] || { echo "FAIL: the fake record has $n frames, not 3"; exit 1; }
 # The second frame's data transfer: the second one of 504 bytes.
 frame2='/ len=504 / { f++ } f == 2 && / len=504 /'
@@ -42,7 +42,7 @@ case_ reset_low fail 'NR == 5 { sub(/rst=1/, "rst=0") } { print }'
 case_ dropped fail '/^dropped=/ { print "dropped=2"; next } { print }'
 case_ no_end fail '/^dropped=/ { next } { print }'
 sed 's/^temp: .*/temp: 40.00/' "$work/journal" >"$work/journal.other"
-if "$check" --record "$work/good.record" --journal "$work/journal.other" >"$work/temp.out" 2>&1; then
+if "$check" --record "$work/fake.record" --journal "$work/journal.other" >"$work/temp.out" 2>&1; then
   echo "FAIL: a frame whose temperature was not logged passed"
   failures=$((failures + 1))
 fi
