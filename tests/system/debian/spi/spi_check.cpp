@@ -147,9 +147,7 @@ void digitalWrite(int pin, int value) {
   if (pin == kRstPin) reference.set_line(emu::Line::kRes, value != 0);
 }
 void delay(unsigned int) {}
-int wiringPiSPISetup(int channel, int speed) {
-  return channel == kChannel && speed > 0 ? 0 : -1;
-}
+int wiringPiSPISetup(int channel, int speed) { return channel == kChannel && speed > 0 ? 0 : -1; }
 int wiringPiSPIDataRW(int, unsigned char *data, int len) {
   const auto count = static_cast<size_t>(len);
   reference.spi_transfer(data, count, kSpeed);
@@ -201,7 +199,8 @@ int main(int argc, char **argv) {
     const std::string where = "line " + std::to_string(line_number);
     if (line.rfind("dropped=", 0) == 0) {
       dropped_seen = true;
-      if (line != "dropped=0") fault("the record was full: " + line.substr(8) + " transfers dropped");
+      if (line != "dropped=0")
+        fault("the record was full: " + line.substr(8) + " transfers dropped");
       continue;
     }
     Parsed parsed = parse(line);
@@ -212,11 +211,13 @@ int main(int argc, char **argv) {
     auto &f = parsed.fields;
     if (f["cs"] != 0 || f["mode"] != 0 || f["bits"] != 8)
       fault(where + ": cs=" + std::to_string(f["cs"]) + " mode=" + std::to_string(f["mode"]) +
-            " bits=" + std::to_string(f["bits"]) + ", not chip select 0 in mode 0 with 8-bit words");
+            " bits=" + std::to_string(f["bits"]) +
+            ", not chip select 0 in mode 0 with 8-bit words");
     if (f["hz"] <= 0 || f["hz"] > static_cast<long>(kSpeed))
       fault(where + ": a clock of " + std::to_string(f["hz"]) + " Hz, above the panel's 4 MHz");
     if (f["rst"] != 1) fault(where + ": RES is " + std::to_string(f["rst"]) + " during a transfer");
-    if (f["dc"] != 0 && f["dc"] != 1) fault(where + ": D/C unknown (dc=" + std::to_string(f["dc"]) + ")");
+    if (f["dc"] != 0 && f["dc"] != 1)
+      fault(where + ": D/C unknown (dc=" + std::to_string(f["dc"]) + ")");
     transfers.push_back(parsed.transfer);
   }
   if (!dropped_seen) fault("the record has no \"dropped=\" line at its end");
