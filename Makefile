@@ -118,7 +118,8 @@ deps-debian:
 # Boots Debian 12 under qemu with the kernel's GPIO simulator, installs this
 # machine's program package and checks the service, the kernel's trace of its
 # pin writes, an upgrade while the service runs, a reboot with the chip made
-# late, removal and purge (tests/system/debian/run.sh). Caches in
+# late, removal and purge, then the SPI build's package and service over
+# spidev (tests/system/debian/run.sh, spi/). Caches in
 # build/test-debian.
 test-debian: deps-debian packages-native
 	$(call configure,$(PRESET))
