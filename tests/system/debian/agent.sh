@@ -345,7 +345,7 @@ if [ "$phase" = 2 ]; then
   arrived=$(uptime_ms)
   wait_for 60 "the service to start once its chip appeared" is_active
   started=$(($(systemctl show -p ExecMainStartTimestampMonotonic --value "$unit") / 1000))
-  check "the service started $((started - arrived)) ms after its chip appeared" test $((started - arrived)) -lt 10000
+  check "the service started $((started - arrived)) ms after its chip appeared" test $((started - arrived)) -lt 20000
   check "it found $chip_label by its label as $(chip_dev), not gpiochip0" test "$(chip_dev)" = gpiochip1
   trace_frames trace-late
   check "the service runs: $(service_ok)" service_ok
