@@ -383,7 +383,7 @@ if [ "$phase" = 2 ]; then
   check "the lines are free" lines_free
   check "/dev/gpiochip* are root's again" devices_are "root 600"
   check "dpkg --purge $package" dpkg --purge "$package"
-  left=$(grep -v -x -E '/|/\.|/usr(/(bin|lib|share|share/doc|lib/systemd|lib/systemd/system|lib/sysusers\.d|lib/udev|lib/udev/rules\.d))?' \
+  left=$(grep -v -x -E '/|/\.|/usr(/(bin|lib|share|share/doc|share/lintian|share/lintian/overrides|share/man|share/man/man1|lib/systemd|lib/systemd/system|lib/sysusers\.d|lib/udev|lib/udev/rules\.d))?' \
            "$disk/out/phase1/files.txt" | while read -r f; do [ -e "$f" ] || [ -L "$f" ] && echo "$f"; done)
   check "nothing of the package is left${left:+: $left}" test -z "$left"
   check "the unit is not enabled any more" bash -c \

@@ -77,6 +77,8 @@ spi_part() {
   info "SPI: $(grep -c . "$out/spi-transfers.txt") lines of transfers recorded"
 
   check "SPI: dpkg --purge" dpkg --purge "$package"
+  check "SPI: the drop-in and the spidev rule are gone" bash -c \
+    "! ls -d /usr/lib/systemd/system/$unit.d /lib/systemd/system/$unit.d /usr/lib/udev/rules.d/60-pcd8544-rpi-spi.rules 2>/dev/null"
   check "SPI: $spi_dev is root's again" test "$(stat -c '%G %a' "$spi_dev")" = "root 600"
   check "SPI: rmmod spi-record" rmmod spi-record
 }
