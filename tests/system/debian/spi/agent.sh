@@ -78,7 +78,7 @@ spi_part() {
 
   check "SPI: dpkg --purge" dpkg --purge "$package"
   check "SPI: the drop-in and the spidev rule are gone" bash -c \
-    "! ls -d /usr/lib/systemd/system/$unit.d /lib/systemd/system/$unit.d /usr/lib/udev/rules.d/60-pcd8544-rpi-spi.rules 2>/dev/null"
+    "[ ! -e /usr/lib/systemd/system/$unit.d ] && [ ! -e /usr/lib/udev/rules.d/60-pcd8544-rpi-spi.rules ]"
   check "SPI: $spi_dev is root's again" test "$(stat -c '%G %a' "$spi_dev")" = "root 600"
   check "SPI: rmmod spi-record" rmmod spi-record
 }
