@@ -15,13 +15,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "gpio.h"
 #include "pcd8544_emulator.h"
+#include "status_frames.h"
 #include "status_screen.h"
 #include "tracefs_events.h"
 
@@ -35,18 +35,6 @@ namespace {
 emu::Controller reference;
 using Write = tracefs::PinWrite;
 std::vector<Write> *recording = nullptr;
-
-// Rows of the screen: greeting and rule, CPU line, temperature line.
-struct Rows {
-  int first, end;
-};
-constexpr Rows kFixedRows{0, 20}, kCpuRows{20, 30}, kTempRows{30, 48};
-
-std::string rows_of(const std::string &ascii, Rows rows) {
-  const size_t width = emu::kWidth + 1;
-  return ascii.substr(static_cast<size_t>(rows.first) * width,
-                      static_cast<size_t>(rows.end - rows.first) * width);
-}
 
 std::string reference_screen(const std::string &cpu, const std::string &temp) {
   system_debian::draw_status(cpu.c_str(), temp.c_str());
@@ -141,10 +129,8 @@ int main(int argc, char **argv) {
   };
 
   // The temperatures the program logged, as its screen line shows them.
-  std::set<std::string> temp_lines;
   std::ifstream journal(journal_path);
-  for (std::string line; std::getline(journal, line);)
-    if (line.rfind("temp: ", 0) == 0) temp_lines.insert("CPUTemp:" + line.substr(6));
+  const std::set<std::string> temp_lines = system_debian::logged_temp_lines(journal);
   if (temp_lines.empty()) fault("the journal has no \"temp: \" line");
 
   std::ifstream trace(trace_path);
@@ -199,35 +185,7 @@ int main(int argc, char **argv) {
   if (!frames.empty() && !temp_lines.empty()) {
     wiringPiSetup();
     system_debian::start_panel();
-    const std::string any_temp = *temp_lines.begin();
-    std::map<std::string, std::string> cpu_rows, temp_rows;  // rows -> text
-    // CPU lines are drawn as they are needed, loads 0 to 999 in turn.
-    int next_load = 0;
-    auto find_cpu = [&](const std::string &rows) {
-      for (auto found = cpu_rows.find(rows); found == cpu_rows.end(); found = cpu_rows.find(rows)) {
-        if (next_load > 999) return cpu_rows.end();
-        const std::string text = "CPU " + std::to_string(next_load++) + "%";
-        cpu_rows.emplace(rows_of(reference_screen(text, any_temp), kCpuRows), text);
-      }
-      return cpu_rows.find(rows);
-    };
-    for (const std::string &text : temp_lines)
-      temp_rows[rows_of(reference_screen("CPU 0%", text), kTempRows)] = text;
-    const std::string fixed = rows_of(reference_screen("CPU 0%", any_temp), kFixedRows);
-    for (size_t i = 0; i < frames.size(); i++) {
-      const std::string &frame = frames[i];
-      const auto cpu = find_cpu(rows_of(frame, kCpuRows));
-      const auto temp = temp_rows.find(rows_of(frame, kTempRows));
-      const bool greeting = rows_of(frame, kFixedRows) == fixed;
-      std::cout << "frame " << i + 1 << ": " << (greeting ? "greeting and rule" : "NO GREETING")
-                << ", " << (cpu != cpu_rows.end() ? cpu->second : "NO CPU LINE") << ", "
-                << (temp != temp_rows.end() ? temp->second : "NO LOGGED TEMPERATURE") << "\n";
-      if (!greeting || cpu == cpu_rows.end() || temp == temp_rows.end()) {
-        fault("frame " + std::to_string(i + 1) + " is not the status screen");
-      } else {
-        shown.emplace_back(cpu->second, temp->second);
-      }
-    }
+    shown = system_debian::name_frames(frames, temp_lines, reference_screen, fault);
   }
 
   // The writes themselves, one by one: the program's set-up and these

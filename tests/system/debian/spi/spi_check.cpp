@@ -29,6 +29,7 @@
 #include "PCD8544.h"
 #include "gpio.h"
 #include "pcd8544_emulator.h"
+#include "status_frames.h"
 #include "status_screen.h"
 
 namespace emu = pcd8544::emu;
@@ -52,17 +53,6 @@ struct Transfer {
 std::vector<Transfer> *recording = nullptr;
 int reference_dc = 0;
 emu::Controller reference;
-
-struct Rows {
-  int first, end;
-};
-constexpr Rows kFixedRows{0, 20}, kCpuRows{20, 30}, kTempRows{30, 48};
-
-std::string rows_of(const std::string &ascii, Rows rows) {
-  const size_t width = emu::kWidth + 1;
-  return ascii.substr(static_cast<size_t>(rows.first) * width,
-                      static_cast<size_t>(rows.end - rows.first) * width);
-}
 
 void start_panel() {
   LCDsetSPISpeed(kSpeed);
@@ -179,10 +169,8 @@ int main(int argc, char **argv) {
     if (faults.size() < 20) faults.push_back(text);
   };
 
-  std::set<std::string> temp_lines;
   std::ifstream journal(journal_path);
-  for (std::string line; std::getline(journal, line);)
-    if (line.rfind("temp: ", 0) == 0) temp_lines.insert("CPUTemp:" + line.substr(6));
+  const std::set<std::string> temp_lines = system_debian::logged_temp_lines(journal);
   if (temp_lines.empty()) fault("the journal has no \"temp: \" line");
 
   std::ifstream record(record_path);
@@ -246,34 +234,7 @@ int main(int argc, char **argv) {
   if (!frames.empty() && !temp_lines.empty()) {
     wiringPiSetup();
     start_panel();
-    const std::string any_temp = *temp_lines.begin();
-    std::map<std::string, std::string> cpu_rows, temp_rows;  // rows -> text
-    int next_load = 0;
-    auto find_cpu = [&](const std::string &rows) {
-      for (auto found = cpu_rows.find(rows); found == cpu_rows.end(); found = cpu_rows.find(rows)) {
-        if (next_load > 999) return cpu_rows.end();
-        const std::string text = "CPU " + std::to_string(next_load++) + "%";
-        cpu_rows.emplace(rows_of(reference_screen(text, any_temp), kCpuRows), text);
-      }
-      return cpu_rows.find(rows);
-    };
-    for (const std::string &text : temp_lines)
-      temp_rows[rows_of(reference_screen("CPU 0%", text), kTempRows)] = text;
-    const std::string fixed = rows_of(reference_screen("CPU 0%", any_temp), kFixedRows);
-    for (size_t i = 0; i < frames.size(); i++) {
-      const std::string &frame = frames[i];
-      const auto cpu = find_cpu(rows_of(frame, kCpuRows));
-      const auto temp = temp_rows.find(rows_of(frame, kTempRows));
-      const bool greeting = rows_of(frame, kFixedRows) == fixed;
-      std::cout << "frame " << i + 1 << ": " << (greeting ? "greeting and rule" : "NO GREETING")
-                << ", " << (cpu != cpu_rows.end() ? cpu->second : "NO CPU LINE") << ", "
-                << (temp != temp_rows.end() ? temp->second : "NO LOGGED TEMPERATURE") << "\n";
-      if (!greeting || cpu == cpu_rows.end() || temp == temp_rows.end()) {
-        fault("frame " + std::to_string(i + 1) + " is not the status screen");
-      } else {
-        shown.emplace_back(cpu->second, temp->second);
-      }
-    }
+    shown = system_debian::name_frames(frames, temp_lines, reference_screen, fault);
   }
 
   // The transfers themselves, one by one, as the driver makes them.
