@@ -117,12 +117,13 @@ deps-debian:
 
 # Boots Debian 12 under qemu with the kernel's GPIO simulator, installs this
 # machine's program package and checks the service, the kernel's trace of its
-# pin writes, a reboot, removal and purge (tests/system/debian/run.sh).
-# Caches in build/test-debian.
+# pin writes, an upgrade while the service runs, a reboot with the chip made
+# late, removal and purge (tests/system/debian/run.sh). Caches in
+# build/test-debian.
 test-debian: deps-debian packages-native
 	$(call configure,$(PRESET))
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target debian_trace_check
-	@tests/system/debian/run.sh $(CURDIR) $(CURDIR)/build/test-debian $(CURDIR)/build/packages \
+	@JOBS=$(JOBS) tests/system/debian/run.sh $(CURDIR) $(CURDIR)/build/test-debian $(CURDIR)/build/packages \
 	  $(CURDIR)/build/$(PRESET)/tests/system/debian/debian_trace_check
 
 bench: deps

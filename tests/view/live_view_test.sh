@@ -24,15 +24,18 @@ failures=0
 fail() { echo "FAIL: $*" >&2; echo "--- pane:" >&2; pane >&2; failures=$((failures + 1)); }
 
 pane() { tm capture-pane -p -t view; }
-# Waits up to 10 s for the pane to match an extended regular expression.
-wait_for() {
-  local i
-  for i in $(seq 100); do
-    pane | grep -Eq -- "$1" && return 0
+# until_true COMMAND...: polls COMMAND for up to 30 s (a loaded machine
+# draws slowly; a pass comes as soon as it holds).
+until_true() {
+  local start=$SECONDS
+  until "$@"; do
+    [ $((SECONDS - start)) -lt 30 ] || return 1
     sleep 0.1
   done
-  return 1
 }
+# Waits for the pane to match an extended regular expression.
+matches() { pane | grep -Eq -- "$1"; }
+wait_for() { until_true matches "$1"; }
 
 # The program in a pane of the given size; its pid goes to $work/pid. The
 # pane's shell carries on after it (40 numbered lines), so what the
@@ -45,7 +48,7 @@ start() {
   [ "$how" = pipe ] && run="$run | head -3"
   tm new-session -d -s view -x "$cols" -y "$rows" \
     "ulimit -c 0; trap : INT QUIT; $run; echo ended; seq 1 40 | sed 's/^/after /'; exec sleep 600"
-  for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.1; done
+  until_true test -s "$work/pid" || true
 }
 stop() { tm kill-session -t view 2>/dev/null || true; }
 
@@ -54,6 +57,16 @@ stop() { tm kill-session -t view 2>/dev/null || true; }
 braille_top="┌$(printf '─%.0s' $(seq 42))┐"
 half_top="┌$(printf '─%.0s' $(seq 84))┐"
 count() { pane | grep -c -- "$1" || true; }
+
+# The frame number on the status line.
+frame_no() { pane | sed -n 's/^ normal .* frame \([0-9]*\) .*/\1/p' | tail -n1; }
+# One whole picture, of a frame drawn after frame $4.
+only_whole() {
+  local now
+  now=$(frame_no)
+  [ -n "$now" ] && [ "$now" -gt "$4" ] && whole "$1" "$2" "$3" && [ "$(count '┌')" -eq 1 ]
+}
+no_picture() { [ "$(count '[┌│└]')" -eq 0 ]; }
 
 # A whole picture: its top, the rows of the picture, its bottom, the status.
 whole() {
@@ -82,20 +95,17 @@ stop
 # -- Resizes, each followed on the next frame, nothing left of the last.
 start 120 50
 wait_for "frame 2$" || fail "resize: no frame before the resize"
+before=$(frame_no)
 tm resize-window -t view -x 80 -y 24
-sleep 0.6
-if ! whole "$braille_top" 12 42 || [ "$(count '┌')" -ne 1 ]; then
-  fail "resize to 80 x 24: not one whole Braille picture"
-fi
+until_true only_whole "$braille_top" 12 42 "${before:-0}" ||
+  fail "resize to 80 x 24: not one whole Braille picture after frame $before"
 tm resize-window -t view -x 40 -y 12
 if ! wait_for "view needs 44x18"; then fail "resize to 40 x 12: no line saying the size needed"; fi
-sleep 0.4
-[ "$(count '[┌│└]')" -eq 0 ] || fail "resize to 40 x 12: a broken picture is left"
+until_true no_picture || fail "resize to 40 x 12: a broken picture is left"
 tm resize-window -t view -x 100 -y 40
-sleep 0.6
-if ! whole "$half_top" 24 84 || [ "$(count '┌')" -ne 1 ]; then
+before=$(frame_no)
+until_true only_whole "$half_top" 24 84 "${before:-0}" ||
   fail "resize to 100 x 40: not one whole half-block picture"
-fi
 stop
 
 # -- Every way out leaves the terminal whole: the shell's 40 lines scroll

@@ -4,8 +4,14 @@
 # SKIP or INFO lines to out/phaseN/results.txt on the test disk, with the
 # evidence beside it, then DONE, and powers the machine off.
 #   boot 1: install the package, enable the service, check it, record the
-#           kernel's trace of its pin writes, prove a broken unit is caught
-#   boot 2: the service came back by itself; remove, purge, nothing left
+#           kernel's trace of its pin writes, prove a broken unit is caught,
+#           upgrade to a newer version while it runs (over a local drop-in)
+#   boot 2: no chip at boot (pcd8544test.chip=late): the enabled service fails
+#           once and waits, without a loop; the chip, labelled pinctrl-rp1
+#           as on the Pi 5, comes after pcd8544test.chipdelay seconds behind
+#           another chip and the service starts by itself; the trace again,
+#           then with pinctrl-rp1 as gpiochip0; remove, purge, nothing left
+# Every wait has a time limit and, when it runs out, a FAIL line naming it.
 set -uo pipefail
 export LC_ALL=C PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
@@ -22,6 +28,7 @@ set -x
 unit=pcd8544_rpi.service
 package=pcd8544-rpi
 chip_label=pinctrl-bcm2711
+[ "$phase" = 2 ] && chip_label=pinctrl-rp1
 # BCM lines of wiringPi pins 0-4: SCLK, DIN, D/C, SCE, RES.
 lines=(17 18 27 22 23)
 
@@ -35,6 +42,7 @@ check() {
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
 finish() {
+  journalctl -b -u "$unit" -o cat --no-pager >"$out/journal.txt"
   echo DONE >>"$results"
   sync
   systemctl poweroff
@@ -107,34 +115,130 @@ devices_are() {
   done
 }
 
-wait_active() {
-  local i
-  for i in $(seq 1 "$1"); do
-    [ "$(systemctl show -p ActiveState --value "$unit")" = active ] && return 0
-    sleep 1
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND until it succeeds; if the
+# time runs out, a FAIL line says which wait it was.
+wait_for() {
+  local limit=$1 what=$2 start=$SECONDS
+  shift 2
+  until "$@"; do
+    if [ $((SECONDS - start)) -ge "$limit" ]; then
+      fail "waited ${limit}s in vain for $what"
+      return 1
+    fi
+    sleep 0.2
   done
+}
+
+main_pid() { systemctl show -p MainPID --value "$unit"; }
+is_active() { [ "$(systemctl show -p ActiveState --value "$unit")" = active ] && [ "$(main_pid)" -gt 0 ]; }
+wait_active() { wait_for "$1" "the service to be active" is_active; }
+# Running, in a process other than $1.
+is_active_anew() { is_active && [ "$(main_pid)" != "$1" ]; }
+nrestarts() { systemctl show -p NRestarts --value "$unit"; }
+
+# The program has logged at least $1 temperature lines (one a status cycle,
+# each after a whole frame) from its current process.
+has_cycles() {
+  [ "$(journalctl -b _PID="$(main_pid)" -o cat --no-pager 2>/dev/null | grep -c '^temp: ')" -ge "$1" ]
+}
+
+# Sleeping between frames (in delay()), so that a trace stopped now holds no
+# frame cut short.
+is_sleeping() {
+  case $(cat "/proc/$(main_pid)/wchan" 2>/dev/null) in
+    *nanosleep*) return 0 ;;
+  esac
   return 1
 }
 
-# Waits until the program sleeps between frames (in delay()), so that a
-# trace stopped now holds no frame cut short.
-wait_sleeping() {
-  local pid i
-  pid=$(systemctl show -p MainPID --value "$unit")
-  for i in $(seq 1 400); do
-    case $(cat "/proc/$pid/wchan" 2>/dev/null) in
-      *nanosleep*) return 0 ;;
-    esac
-    sleep 0.01
-  done
-  return 1
+# Records every pin write from the first line request on, from trace_start
+# to trace_stop NAME (out/NAME.txt, with the chip's base in NAME.base).
+trace=/sys/kernel/tracing
+trace_start() {
+  mountpoint -q $trace || mount -t tracefs tracefs $trace
+  echo 32768 >$trace/buffer_size_kb
+  echo >$trace/trace
+  echo 1 >$trace/events/gpio/gpio_value/enable
+  echo 1 >$trace/tracing_on
+}
+trace_stop() {
+  echo 0 >$trace/tracing_on
+  cp $trace/trace "$out/$1.txt"
+  chip_base >"$out/$1.base"
+  echo 0 >$trace/events/gpio/gpio_value/enable
+  echo 1408 >$trace/buffer_size_kb
+}
+# Two status cycles and more into the trace, ended between frames.
+trace_frames() {
+  wait_for 120 "three status cycles of the program" has_cycles 3
+  wait_for 20 "the program to sleep between frames" is_sleeping ||
+    info "the trace may end in a frame"
+  trace_stop "$1"
+}
+
+# Simulated chips, each a gpio-sim device of one bank: NAME LABEL LINES.
+sim=/sys/kernel/config/gpio-sim
+make_chip() {
+  mkdir "$sim/$1" "$sim/$1/bank0" || return 1
+  echo "$2" >"$sim/$1/bank0/label"
+  echo "$3" >"$sim/$1/bank0/num_lines"
+  echo 1 >"$sim/$1/live"
+  echo "$(cat "$sim/$1/bank0/chip_name") [$2] ($3 lines)"
+}
+remove_chip() {
+  echo 0 >"$sim/$1/live"
+  rmdir "$sim/$1/bank0" "$sim/$1"
+}
+uptime_ms() { awk '{printf "%d", $1 * 1000}' /proc/uptime; }
+
+# The upgrade to the newer build of the same source while the service runs,
+# over a drop-in of the administrator's own: one restart onto the new
+# program, no failure, the drop-in kept and still in force.
+upgrade() {
+  local new=$1 dropin=/etc/systemd/system/$unit.d/local.conf
+  mkdir -p "${dropin%/*}"
+  printf '# A local change, kept over upgrades.\n[Service]\nNice=7\n' >"$dropin"
+  cp "$dropin" "$out/local.conf"
+  systemctl daemon-reload
+  systemctl restart "$unit"
+  wait_active 30 || return
+  local old_pid old_ino old_restarts old_version cursor
+  old_pid=$(main_pid)
+  old_ino=$(stat -L -c %i "/proc/$old_pid/exe")
+  old_restarts=$(nrestarts)
+  old_version=$(dpkg-query -W -f='${Version}' "$package")
+  cursor=$(journalctl -q -n 0 --show-cursor | sed -n 's/^-- cursor: //p')
+  check "dpkg -i $(basename "$new"): upgrade from $old_version while the service runs" dpkg -i "$new"
+  wait_for 60 "the service to run a new process after the upgrade" is_active_anew "$old_pid" || return
+  local pid ino version
+  pid=$(main_pid)
+  ino=$(stat -L -c %i "/proc/$pid/exe")
+  version=$(dpkg-query -W -f='${Version}' "$package")
+  check "the package is at $version now" test "${package}_${version}_amd64.deb" = "$(basename "$new")"
+  check "the service runs the new program ($(readlink "/proc/$pid/exe"), inode $old_ino, now $ino)" \
+    test "$ino" != "$old_ino" -a "$(readlink "/proc/$pid/exe")" = /usr/bin/pcd8544_rpi
+  # systemd's own lines about the unit (the program's are its own business:
+  # this machine has no thermal zone to read).
+  journalctl --after-cursor="$cursor" -u "$unit" -o short --no-pager >"$out/journal-upgrade.txt"
+  local stops starts failures
+  stops=$(grep -c 'systemd\[1\]: Stopping ' "$out/journal-upgrade.txt")
+  starts=$(grep -c 'systemd\[1\]: Started ' "$out/journal-upgrade.txt")
+  check "the upgrade restarted it once (the journal: $stops stop, $starts start)" test "$stops" = 1 -a "$starts" = 1
+  failures=$(grep -E 'systemd\[1\]: .*([Ff]ail|status=[1-9]|code=(killed|dumped))' "$out/journal-upgrade.txt")
+  check "no failure in the journal since the upgrade${failures:+: $failures}" test -z "$failures"
+  check "no restart of its own" test "$(nrestarts)" = "$old_restarts"
+  check "the local drop-in is kept and in force (Nice=$(systemctl show -p Nice --value "$unit"), the process at $(ps -o ni= -p "$pid" | tr -d ' '))" \
+    bash -c "cmp -s '$dropin' '$out/local.conf' && [ \"\$(ps -o ni= -p $pid | tr -d ' ')\" = 7 ]"
+  check "the new service runs unprivileged: $(service_ok)" service_ok
+  rm -r "${dropin%/*}"
+  systemctl daemon-reload
 }
 
 systemctl is-system-running --wait >/dev/null
 info "boot $phase: $(uname -r), system $(systemctl is-system-running)"
 
 chip=$(chip_dev)
-if [ -z "$chip" ]; then
+if [ -z "$chip" ] && [ "$phase" = 1 ]; then
   fail "no GPIO chip labelled $chip_label (gpio-sim-bank.service: $(systemctl is-active gpio-sim-bank.service))"
   finish
 fi
@@ -161,23 +265,12 @@ if [ "$phase" = 1 ]; then
   fi
 
   # Record every pin write from the first line request on.
-  trace=/sys/kernel/tracing
-  mountpoint -q $trace || mount -t tracefs tracefs $trace
-  echo 32768 >$trace/buffer_size_kb
-  echo >$trace/trace
-  echo 1 >$trace/events/gpio/gpio_value/enable
-  echo 1 >$trace/tracing_on
-  chip_base >"$out/chip_base"
-
+  trace_start
   check "systemctl enable --now" systemctl enable --now "$unit"
-  sleep 4.5
-  wait_sleeping || info "the program was not seen sleeping; the trace may end in a frame"
-  echo 0 >$trace/tracing_on
-  cp $trace/trace "$out/trace.txt"
-  echo 0 >$trace/events/gpio/gpio_value/enable
-  echo 1408 >$trace/buffer_size_kb
+  wait_active 30
+  trace_frames trace
 
-  first_pid=$(systemctl show -p MainPID --value "$unit")
+  first_pid=$(main_pid)
   check "the service runs unprivileged: $(service_ok)" service_ok
   check "it holds the five lines: $(lines_held | tr -s ' \t\n' '   ')" lines_held
   sleep 3
@@ -193,7 +286,8 @@ if [ "$phase" = 1 ]; then
     printf '[Service]\nSupplementaryGroups=pcd8544-no-such-group\n' >/run/systemd/system/$unit.d/broken.conf
     systemctl daemon-reload
     systemctl restart "$unit"
-    sleep 2
+    wait_for 30 "the broken unit to fail" bash -c \
+      "[ \"\$(systemctl show -p ExecMainStatus --value $unit)\" = 216 ]"
     if why=$(service_ok); then
       fail "a unit that cannot start was taken for a running one ($why)"
     elif [[ $why == 'not running'* ]]; then
@@ -216,23 +310,70 @@ if [ "$phase" = 1 ]; then
   else
     echo "SKIP python3-pcd8544: no such package was built" >>"$results"
   fi
+
+  upgrade_deb=$(ls "$disk"/upgrade/${package}_*.deb 2>/dev/null | head -n1)
+  if [ -n "$upgrade_deb" ]; then
+    upgrade "$upgrade_deb"
+  else
+    fail "no newer package on the test disk to upgrade to"
+  fi
+  dpkg -L "$package" >"$out/files.txt"
   finish
 fi
 
 if [ "$phase" = 2 ]; then
-  wait_active 30
-  check "after a reboot the service came up by itself: $(service_ok)" service_ok
-  check "with no restart" bash -c "[ \"\$(systemctl show -p NRestarts --value $unit)\" = 0 ]"
+  # Boot without the chip: the service's start at boot fails, says why,
+  # and is not retried in a loop.
+  wait_for 60 "the service's start at boot to end" bash -c \
+    "[ \"\$(systemctl show -p ActiveState --value $unit)\" = failed ]"
+  journalctl -b -u "$unit" -o cat --no-pager >"$out/journal-nochip.txt"
+  why=$(grep -m1 'no GPIO chip of the 40-pin header' "$out/journal-nochip.txt")
+  check "without its chip the service failed at boot and says why: $why" test -n "$why"
+  restarts=$(nrestarts)
+  starts=$(grep -c '^Starting ' "$out/journal-nochip.txt")
+  sleep 60
+  journalctl -b -u "$unit" -o cat --no-pager >"$out/journal-nochip.txt"
+  more_starts=$(($(grep -c '^Starting ' "$out/journal-nochip.txt") - starts))
+  more_restarts=$(($(nrestarts) - restarts))
+  check "and waits, no loop: in a minute $more_restarts restarts, $more_starts starts" \
+    test "$more_restarts" = 0 -a "$more_starts" = 0
+
+  delay=$(sed -n 's/.*pcd8544test\.chipdelay=\([0-9]*\).*/\1/p' /proc/cmdline)
+  while [ "$(uptime_ms)" -lt $((${delay:-130} * 1000)) ]; do sleep 1; done
+  trace_start
+  info "$(uptime_ms) ms after boot, the chips appear: $(make_chip first gpio-brcmstb@107d508500 32), $(make_chip rp1 $chip_label 54)"
+  arrived=$(uptime_ms)
+  wait_for 60 "the service to start once its chip appeared" is_active
+  started=$(($(systemctl show -p ExecMainStartTimestampMonotonic --value "$unit") / 1000))
+  check "the service started $((started - arrived)) ms after its chip appeared" test $((started - arrived)) -lt 20000
+  check "it found $chip_label by its label as $(chip_dev), not gpiochip0" test "$(chip_dev)" = gpiochip1
+  trace_frames trace-late
+  check "the service runs: $(service_ok)" service_ok
+  check "with no restart" test "$(nrestarts)" = 0
   check "holding the five lines" lines_held
-  journalctl -b -u "$unit" -o cat --no-pager >"$out/journal.txt"
-  check "logging to the journal" grep -q '^temp: ' "$out/journal.txt"
+  check "logging to the journal" bash -c "journalctl -b -u $unit -o cat --no-pager | grep -q '^temp: '"
 
   # Installing again where the group and the rule are there already, as on
   # Raspberry Pi OS: harmless, and the running service takes the new program.
-  check "dpkg -i again over the existing gpio group" dpkg -i "$disk"/debs/${package}_*.deb
-  wait_active 10
+  deb=$(ls "$disk"/upgrade/${package}_*.deb "$disk"/debs/${package}_*.deb 2>/dev/null | head -n1)
+  pid=$(main_pid)
+  check "dpkg -i again over the existing gpio group" dpkg -i "$deb"
+  wait_for 60 "the service to run a new process after dpkg -i" is_active_anew "$pid"
   check "the service runs on: $(service_ok)" service_ok
   check "still one gpio group" bash -c "[ \"\$(grep -c '^gpio:' /etc/group)\" = 1 ]"
+
+  # pinctrl-rp1 as the only chip, gpiochip0, as newer kernels have it: the
+  # service starts by itself again when it appears.
+  systemctl stop "$unit"
+  remove_chip rp1
+  remove_chip first
+  trace_start
+  info "the chip again, alone: $(make_chip rp1 $chip_label 54)"
+  wait_for 60 "the service to start once its chip appeared again" is_active
+  check "it found $chip_label by its label as $(chip_dev)" test "$(chip_dev)" = gpiochip0
+  trace_frames trace-chip0
+  check "the service runs: $(service_ok)" service_ok
+  check "holding the five lines" lines_held
 
   if dpkg -s python3-pcd8544 >/dev/null 2>&1; then
     check "dpkg -r python3-pcd8544" dpkg -r python3-pcd8544

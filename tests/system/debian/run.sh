@@ -4,8 +4,10 @@
 # kernel's GPIO simulator stands in for the Raspberry Pi's pin controller.
 # The program package is installed with dpkg, its service enabled and
 # checked (see agent.sh), the kernel's trace of the pin writes decoded on
-# the host, the system booted a second time, and the package removed and
-# purged.
+# the host, the package upgraded to a newer build of the same source while
+# the service runs, the system booted a second time with its chip made
+# late (labelled pinctrl-rp1, first behind another chip, then as gpiochip0),
+# and the package removed and purged.
 #
 #   run.sh SOURCE_DIR WORK_DIR PACKAGE_DIR TRACE_CHECK
 #     WORK_DIR     caches (packages, image, module) and this run's files
@@ -13,6 +15,9 @@
 #     TRACE_CHECK  the host-side decoder of the kernel's trace
 #   PCD8544_TEST_BREAK=group run.sh ...  breaks the service on purpose (its
 #     group does not exist): the run must then fail.
+#   JOBS=N          parallel jobs for the newer build (default: nproc)
+#   CHIP_DELAY=S    seconds after boot before the late chip appears (130:
+#                   past the two minutes of the unit's start limit)
 #
 #   run.sh --customize ROOTFS CACHE SOURCE_DIR   (mmdebstrap's hook, internal)
 set -euo pipefail
@@ -151,10 +156,64 @@ if [ ! -f "$base/root.img" ]; then
   mv "$base.tmp" "$base"
 fi
 
+# --- a newer version of the same source, to upgrade to ---
+# The tree is copied without its builds and its version raised by a fourth
+# number where it is kept: CMake's project() (the packages' version) and the
+# changelogs, a new entry on top. Cached by the source's contents but for the
+# tests, which the packages do not hold (and which the build skips: nocheck).
+bump_version() {
+  local tree=$1 old new entry
+  old=$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' "$tree/CMakeLists.txt")
+  [ -n "$old" ] || die "no project() VERSION in CMakeLists.txt"
+  new=$old.1
+  sed -i "s/^\(project(.* VERSION \)$old/\1$new/" "$tree/CMakeLists.txt"
+  entry="  * Newer build of the same source (make test-debian's upgrade).\n\n"
+  entry+=" -- pcd8544_rpi test <test@localhost>  $(date -R -u)\n\n"
+  if [ -f "$tree/packaging/debian/changelog.in" ]; then
+    sed -i "1s/@PROJECT_VERSION@/$old/" "$tree/packaging/debian/changelog.in"
+    { printf "pcd8544-rpi (@PROJECT_VERSION@) unstable; urgency=medium\n\n$entry"
+      cat "$tree/packaging/debian/changelog.in"; } >"$tree/changelog.new"
+    mv "$tree/changelog.new" "$tree/packaging/debian/changelog.in"
+  fi
+  if [ -f "$tree/debian/changelog" ]; then
+    local source version
+    source=$(sed -n '1s/ .*//p' "$tree/debian/changelog")
+    version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$tree/debian/changelog")
+    { printf "$source (${version/$old/$new}) unstable; urgency=medium\n\n$entry"
+      cat "$tree/debian/changelog"; } >"$tree/changelog.new"
+    mv "$tree/changelog.new" "$tree/debian/changelog"
+  fi
+}
+newer_packages() {
+  local key out tree
+  key=$(cd "$source_dir" && find . \( -path ./build -o -path './build-*' -o -path ./.git -o -path ./tests \) -prune -o \
+          -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
+  out=$cache/newer-$key
+  if ! ls "$out"/pcd8544-rpi_*_amd64.deb >/dev/null 2>&1; then
+    log "building the same source as a newer version (once; cached in $out)"
+    rm -rf "$cache"/newer-* && mkdir -p "$out.tmp/tree"
+    tree=$out.tmp/tree
+    tar -C "$source_dir" --exclude=./build --exclude='./build-*' --exclude=./.git -c . | tar -x -C "$tree"
+    bump_version "$tree"
+    DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck" \
+      make -C "$tree" packages-native JOBS="${JOBS:-$(nproc)}" >"$out.tmp/build.log" 2>&1 ||
+      { tail -n 30 "$out.tmp/build.log" >&2; die "the newer version does not build"; }
+    mkdir -p "$out"
+    cp "$tree"/build/packages/pcd8544-rpi_*_amd64.deb "$out/"
+    rm -rf "$out.tmp"
+  fi
+  newer_deb=$(ls "$out"/pcd8544-rpi_*_amd64.deb | tail -n1)
+}
+newer_packages
+[ "$(basename "$newer_deb")" != "$(basename "$program_deb")" ] ||
+  die "the newer build has the same version as $program_deb"
+log "upgrade: $(basename "$program_deb") to $(basename "$newer_deb")"
+
 # --- this run: a copy of the image, and a test disk with the packages ---
 run=$work/run
 rm -rf "$run"
-mkdir -p "$run/disk/debs" "$run/disk/out"
+mkdir -p "$run/disk/debs" "$run/disk/upgrade" "$run/disk/out"
+cp "$newer_deb" "$run/disk/upgrade/"
 cp "$program_deb" "$run/disk/debs/"
 if [ -n "$python_deb" ]; then
   cp "$python_deb" "$run/disk/debs/"
@@ -163,17 +222,20 @@ install -m 755 "$here/agent.sh" "$run/disk/agent.sh"
 mkfs.ext4 -q -F -L test -d "$run/disk" "$run/test.img" 256M >/dev/null
 cp --sparse=always "$base/root.img" "$run/root.img"
 
+# The machine powers itself off when its agent is done; the limit is for a
+# guest that hangs (generous: a loaded two-core host is slow under TCG).
 boot() {
-  local phase=$1 extra=""
-  [ -n "${PCD8544_TEST_BREAK:-}" ] && extra=" pcd8544test.break=$PCD8544_TEST_BREAK"
+  local phase=$1 extra=${2:+ $2} start=$SECONDS
+  [ -n "${PCD8544_TEST_BREAK:-}" ] && extra+=" pcd8544test.break=$PCD8544_TEST_BREAK"
   log "boot $phase"
-  timeout 600 qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 1024 -nodefaults -no-user-config \
+  timeout 1200 qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 1024 -nodefaults -no-user-config \
     -display none -no-reboot -serial "file:$run/console-$phase.log" \
     -kernel "$base/vmlinuz" -initrd "$base/initrd.img" \
     -append "root=/dev/vda rw rootfstype=ext4 console=ttyS0 loglevel=4 panic=-1 pcd8544test.phase=$phase$extra" \
     -drive "file=$run/root.img,if=virtio,format=raw,cache=unsafe" \
     -drive "file=$run/test.img,if=virtio,format=raw,cache=unsafe" -nic none ||
-    die "qemu did not end by itself (boot $phase; console in $run/console-$phase.log)"
+    die "boot $phase: the machine did not power off within 1200 s (console in $run/console-$phase.log)"
+  log "boot $phase took $((SECONDS - start)) s"
 }
 
 # What a boot's agent wrote, read back from the test disk without mounting it.
@@ -196,28 +258,39 @@ check_phase() {
   grep -qx "DONE" "$file" || { echo "FAIL boot $phase: the agent did not finish"; failed=1; }
 }
 
+# Each trace the agent recorded (NAME.txt beside NAME.base, the chip's first
+# global GPIO number) decodes to whole status frames: check_traces PHASE NAME...
+check_traces() {
+  local phase=$1 base name
+  shift
+  for name in "$@"; do
+    base=$run/out/phase$phase/$name.base
+    if [ ! -f "$base" ]; then
+      echo "  [boot $phase $name] FAIL no trace recorded"
+      failed=1
+      continue
+    fi
+    if "$trace_check" --trace "${base%.base}.txt" --base "$(cat "$base")" \
+         --journal "$run/out/phase$phase/journal.txt" --min-frames 2 >"$run/$name-$phase.check" 2>&1; then
+      sed "s/^/  [boot $phase $name] /" "$run/$name-$phase.check" | head -n 60
+      echo "  [boot $phase $name] PASS the kernel's trace decodes to whole status frames"
+    else
+      sed "s/^/  [boot $phase $name] /" "$run/$name-$phase.check" | head -n 60
+      echo "  [boot $phase $name] FAIL the kernel's trace"
+      failed=1
+    fi
+  done
+}
+
 boot 1
 results
 check_phase 1
-trace=$run/out/phase1/trace.txt
-if [ -f "$trace" ]; then
-  if "$trace_check" --trace "$trace" --base "$(cat "$run/out/phase1/chip_base")" \
-       --journal "$run/out/phase1/journal.txt" --min-frames 2 >"$run/trace_check.txt" 2>&1; then
-    sed 's/^/  [trace] /' "$run/trace_check.txt" | head -n 60
-    echo "  [trace] PASS the kernel's trace decodes to whole status frames"
-  else
-    sed 's/^/  [trace] /' "$run/trace_check.txt" | head -n 60
-    echo "  [trace] FAIL the kernel's trace"
-    failed=1
-  fi
-else
-  echo "  [trace] FAIL no trace recorded"
-  failed=1
-fi
+check_traces 1 trace
 
-boot 2
+boot 2 "pcd8544test.chip=late pcd8544test.chipdelay=${CHIP_DELAY:-130}"
 results
 check_phase 2
+check_traces 2 trace-late trace-chip0
 
 if [ "$failed" -ne 0 ]; then
   die "see above; consoles and results in $run"
