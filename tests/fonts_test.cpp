@@ -179,7 +179,10 @@ TEST_F(FontsTest, NothingPastTheTerminatorIsRead) {
   const char bytes[] = {'\xe2', '\0', '\x82', '\xac'};
   restart(nullptr);
   LCDdrawstringUTF8(0, 0, bytes);
-  EXPECT_EQ(outcome(), write_codes(nullptr, {kBuiltinReplacement}));
+  {
+    const Outcome drawn = outcome();
+    EXPECT_EQ(drawn, write_codes(nullptr, {kBuiltinReplacement}));
+  }
   EXPECT_EQ(cursor(), Position(6, 0));
 }
 
@@ -192,7 +195,10 @@ TEST_F(FontsTest, Utf8ModeGathersASequenceAcrossWrites) {
   }
   EXPECT_EQ(cursor(), Position(0, 0)) << "half a sequence moved the cursor";
   LCDwrite(0xb0);
-  EXPECT_EQ(outcome(), write_codes(nullptr, {247}));
+  {
+    const Outcome drawn = outcome();
+    EXPECT_EQ(drawn, write_codes(nullptr, {247}));
+  }
 }
 
 TEST_F(FontsTest, SwitchingTheModeDropsAnOpenSequence) {
@@ -200,23 +206,35 @@ TEST_F(FontsTest, SwitchingTheModeDropsAnOpenSequence) {
   LCDwrite(0xc3);
   LCDsetUTF8(1);
   LCDwrite('A');
-  EXPECT_EQ(outcome(), write_codes(nullptr, {'A'})) << "the dropped lead byte drew something";
+  {
+    const Outcome drawn = outcome();
+    EXPECT_EQ(drawn, write_codes(nullptr, {'A'})) << "the dropped lead byte drew something";
+  }
 
   restart(nullptr);
   LCDsetUTF8(1);
   LCDwrite(0xc3);
   LCDsetUTF8(0);
   LCDwrite(0xa9);  // byte for byte again: code 169
-  EXPECT_EQ(outcome(), write_codes(nullptr, {169}));
+  {
+    const Outcome drawn = outcome();
+    EXPECT_EQ(drawn, write_codes(nullptr, {169}));
+  }
 }
 
 TEST_F(FontsTest, LcdDrawstringFollowsTheMode) {
   LCDsetUTF8(1);
   LCDdrawstring(0, 0, "\xc3\xa9");
-  EXPECT_EQ(outcome(), write_codes(nullptr, {130}));
+  {
+    const Outcome drawn = outcome();
+    EXPECT_EQ(drawn, write_codes(nullptr, {130}));
+  }
   restart(nullptr);
   LCDdrawstring(0, 0, "\xc3\xa9");  // mode off: two codes, as always
-  EXPECT_EQ(outcome(), write_codes(nullptr, {0xc3, 0xa9}));
+  {
+    const Outcome drawn = outcome();
+    EXPECT_EQ(drawn, write_codes(nullptr, {0xc3, 0xa9}));
+  }
 }
 
 // ---- Font cells --------------------------------------------------------------
@@ -344,7 +362,9 @@ TEST_F(FontsTest, LatinOneCodesReachTheFontByteForByte) {
     EXPECT_EQ(write_codes(font, {0xb0, 'C', 0xe9}), draw_utf8(font, "\u00b0C\u00e9"));
     restart(font);
     LCDdrawchar(5, 5, 0xb5);
-    EXPECT_EQ(outcome(), draw_utf8(font, "\u00b5", 5, 5));
+    // LCDdrawchar() leaves the cursor where it was: only the pixels compare.
+    const std::vector<uint8_t> drawn = outcome().buffer;
+    EXPECT_EQ(drawn, draw_utf8(font, "\u00b5", 5, 5).buffer);
   }
 }
 
