@@ -13,6 +13,14 @@
 #   userland-ARCH-gpiodMODE/   the guest's busybox, gpiod tools and libraries
 #   trixie/root/               the Debian 13 chroot (libgpiod 2, qemu 10)
 
+# The readings every guest gets, and the reference runs with them: three
+# frames, the 1-minute load 1.25 ("CPU 81%"), the temperature
+# "CPUTemp:48.31".
+frames=3
+load=81920
+temp=48312
+started=$(date +%s)
+
 # ---- The host -----------------------------------------------------------------
 # need_packages PACKAGE...: installed with apt-get where they are missing (as root).
 need_packages() {

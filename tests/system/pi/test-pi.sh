@@ -48,10 +48,6 @@ src=$(cd "$here/../../.." && pwd)
 preset=${PRESET:-default}
 cache=$src/build/pi
 work=$cache/$board-gpiod$mode
-frames=3
-load=81920  # 1.25: "CPU 81%"
-temp=48312  # "CPUTemp:48.31"
-started=$(date +%s)
 
 say() { echo "test-pi[$board, $mode]: $*" >&2; }
 fail() { say "FAIL: $*"; exit 1; }
@@ -82,7 +78,9 @@ icount=()
 need=(qemu-system-arm cpio device-tree-compiler)
 [ "$board" = zero ] && need+=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf)
 need_packages "${need[@]}"
-if { [ "$mode" = 2 ] || [ "$board" = 4b ]; } && [ "$(id -u)" -ne 0 ]; then
+# (Making the chroot needs root too; the Pi 4's qemu 10 runs from it
+# without.)
+if [ "$mode" = 2 ] && [ "$(id -u)" -ne 0 ]; then
   fail "the Debian 13 chroot (mmdebstrap, chroot) needs root"
 fi
 [ "$board" = zero ] && need_architecture armel
@@ -103,7 +101,7 @@ if [ "$board" != 3b ]; then
 fi
 
 # ---- The Debian 13 chroot: libgpiod 2 (mode 2) and qemu 10 (the Pi 4) ------
-{ [ "$mode" = 2 ] || [ "$board" = 4b ]; } && trixie_chroot
+[ "$mode" = 2 ] && trixie_chroot
 [ "$board" = 4b ] && need_qemu10
 
 # ---- The program and the guest's userland ----------------------------------

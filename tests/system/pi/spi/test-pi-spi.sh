@@ -31,10 +31,6 @@ spi=$cache/spi
 board=${1:-3b}
 case $board in 3b | zero) ;; *) echo "usage: $0 [3b|zero]" >&2; exit 2 ;; esac
 work=$spi/$board
-frames=3
-load=81920  # 1.25: "CPU 81%"
-temp=48312  # "CPUTemp:48.31"
-started=$(date +%s)
 
 say() { echo "test-pi-spi[$board]: $*" >&2; }
 fail() { say "FAIL: $*"; exit 1; }
