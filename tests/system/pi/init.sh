@@ -4,39 +4,16 @@
 # BCM2711) with the kernel tracing every line write, then, where they are
 # in the initramfs, the Zero's static and armhf builds, then the cases where
 # it must refuse to start, then the cost programs (make bench-pi); sends
-# what it saw to the host over the second serial port, one section at a
-# time:
-#   === NAME
-#   <gzip, then base64>
-#   === end
-# then "=== done", and resets the board (qemu runs with -no-reboot, so it
-# ends). /etc/pi-test.conf names the header's chip (CHIP, its label) and the
+# what it saw to the host over the second serial port (init-common.sh).
+# /etc/pi-test.conf names the header's chip (CHIP, its label) and the
 # readings.
-export PATH=/bin:/sbin:/usr/bin:/usr/sbin
+# shellcheck source-path=SCRIPTDIR source=init-common.sh
+. /lib/pi-test/init-common.sh
+guest_start
 export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu:/lib/arm-linux-gnueabi:/usr/lib/arm-linux-gnueabi
-/bin/busybox --install -s /bin 2>/dev/null
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
-mount -t debugfs debugfs /sys/kernel/debug
 mount -t tracefs tracefs /sys/kernel/tracing
-mount -t tmpfs tmp /tmp
-. /etc/pi-test.conf
 program=/opt/pcd8544/pcd8544_rpi
 tracing=/sys/kernel/tracing
-
-# The second serial port: the BCM2835's mini UART, whatever the kernel named it.
-out=
-for port in /dev/ttyS1 /dev/ttyS0 /dev/ttyAMA1; do
-  [ -c "$port" ] && { out=$port; break; }
-done
-[ -n "$out" ] || { echo "pi-test: no second serial port"; poweroff -f; }
-stty -F "$out" raw -echo 2>/dev/null
-# Held open on descriptor 3: the cases below hide /dev for a while.
-exec 3>"$out"
-emit() { # NAME FILE
-  { echo "=== $1"; gzip -c "$2" | base64; echo "=== end"; } >&3
-}
 note() { # NAME TEXT...
   name=$1; shift
   echo "$*" >/tmp/note
@@ -64,17 +41,10 @@ gpioset --version 2>&1 | head -n 1 >/tmp/tools
 emit tools /tmp/tools
 
 # A user of the gpio group, as the package's udev rule makes /dev/gpiochip*.
-echo 'root:x:0:0::/:/bin/sh' >/etc/passwd
-echo 'pi:x:1000:1000::/tmp:/bin/sh' >>/etc/passwd
-echo 'guest:x:1001:1001::/tmp:/bin/sh' >>/etc/passwd
-printf 'root:x:0:\npi:x:1000:\nguest:x:1001:\ngpio:x:997:pi\n' >/etc/group
+users gpio:x:997:pi
 chgrp 997 /dev/gpiochip*
 chmod 660 /dev/gpiochip*
-
-# A fixed temperature reading over the thermal zone (the kernel may have none).
-mount -t tmpfs thermal /sys/class/thermal
-mkdir /sys/class/thermal/thermal_zone0
-echo "$TEMP" >/sys/class/thermal/thermal_zone0/temp
+fixed_temperature
 
 # ---- The traced run: unprivileged, in group gpio ----------------------------
 echo 0 >$tracing/tracing_on
@@ -83,31 +53,9 @@ echo global >$tracing/trace_clock
 echo 1 >$tracing/events/gpio/gpio_value/enable
 echo >$tracing/trace
 echo 1 >$tracing/tracing_on
-mkdir /tmp/run && cd /tmp/run
-# (su replaces itself with the shell, which replaces itself with the program.)
-su -s /bin/sh pi -c "LD_PRELOAD=/opt/pcd8544/fixed_sysinfo.so PCD8544_FIXED_LOAD=$LOAD exec $program" \
-  >out.txt 2>err.txt &
-pid=$!
-# Stopped while it sleeps in delay() after frame FRAMES, so no frame is cut.
-tries=0
-while :; do
-  frames=$(grep -c '^temp:' out.txt)
-  wchan=$(cat /proc/$pid/wchan 2>/dev/null) || break
-  if [ "$frames" -ge "$FRAMES" ]; then
-    case $wchan in *nanosleep*) break ;; esac
-  fi
-  tries=$((tries + 1))
-  [ $tries -lt 6000 ] || break
-  usleep 20000
-done
-cat /sys/kernel/debug/gpio >lines.txt
-grep -E '^(Uid|Gid|Groups):' /proc/$pid/status >ids.txt
-kill -KILL $pid
-wait $pid
-echo "$? $wchan" >status.txt
+run_program $program
 echo 0 >$tracing/tracing_on
 echo 0 >$tracing/events/gpio/gpio_value/enable
-cd /
 emit run.status /tmp/run/status.txt
 emit run.out /tmp/run/out.txt
 emit run.err /tmp/run/err.txt
@@ -150,15 +98,6 @@ if [ -x /opt/pcd8544/armhf_probe ]; then
 fi
 
 # ---- Where the program must not start ----------------------------------------
-refused() { # NAME COMMAND... : exit status, stdout and stderr, with a time limit
-  name=$1; shift
-  mkdir -p "/tmp/$name"
-  status=0
-  timeout 60 "$@" >"/tmp/$name/out.txt" 2>"/tmp/$name/err.txt" || status=$?
-  echo "$status" >"/tmp/$name/status.txt"
-  for part in status out err; do emit "$name.$part" "/tmp/$name/$part.txt"; done
-}
-
 # No GPIO chip: a /dev without one, as before the driver has come up.
 mount -t tmpfs nodev /dev
 refused no_chip $program
@@ -218,7 +157,4 @@ if [ -x /opt/pcd8544/pi_cost_gpiod ]; then
   done
 fi
 
-echo "=== done" >&3
-sync
-# (With -no-reboot a reset ends qemu; poweroff -f may leave it spinning.)
-reboot -f
+guest_done

@@ -24,7 +24,7 @@
 # Packages come from Debian's mirror with apt-get download and dpkg-deb -x,
 # nothing is installed on the host for the guest; downloads, the unpacked
 # kernels, the armel sysroot and the Debian 13 chroot are kept under
-# build/pi/. PRESET chooses the host build of the checker (default:
+# build/pi/, shared with test-pi-spi.sh (lib.sh). PRESET chooses the host build of the checker (default:
 # default). ICOUNT=0 runs the guest without -icount (see below).
 set -euo pipefail
 board=3b mode=1 cost=0
@@ -48,13 +48,11 @@ src=$(cd "$here/../../.." && pwd)
 preset=${PRESET:-default}
 cache=$src/build/pi
 work=$cache/$board-gpiod$mode
-frames=3
-load=81920  # 1.25: "CPU 81%"
-temp=48312  # "CPUTemp:48.31"
-started=$(date +%s)
 
 say() { echo "test-pi[$board, $mode]: $*" >&2; }
 fail() { say "FAIL: $*"; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$here/lib.sh"
 
 # ---- The boards -----------------------------------------------------------------
 # qemu's machine and memory, the kernel's console, the header chip's label
@@ -74,72 +72,21 @@ esac
 # nanosecond, and a guest that sleeps costs no host time; no board boots
 # slower with it.
 icount=()
-[ "${ICOUNT:-1}" = 1 ] && icount=(-icount shift=0,sleep=off)
+[ "${ICOUNT:-1}" = 1 ] && icount=(-icount "shift=0,sleep=off")
 
 # ---- What the host needs ------------------------------------------------------
 need=(qemu-system-arm cpio device-tree-compiler)
-{ [ "$mode" = 2 ] || [ "$board" = 4b ]; } && need+=(mmdebstrap)
 [ "$board" = zero ] && need+=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  [ "$(id -u)" -eq 0 ] || fail "missing packages; install them with: sudo apt-get install ${missing[*]}"
-  say "installing ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends "${missing[@]}" >&2
-fi
-if { [ "$mode" = 2 ] || [ "$board" = 4b ]; } && [ "$(id -u)" -ne 0 ]; then
+need_packages "${need[@]}"
+# (Making the chroot needs root too; the Pi 4's qemu 10 runs from it
+# without.)
+if [ "$mode" = 2 ] && [ "$(id -u)" -ne 0 ]; then
   fail "the Debian 13 chroot (mmdebstrap, chroot) needs root"
 fi
-if [ "$board" = zero ] && ! dpkg --print-foreign-architectures | grep -x armel >/dev/null; then
-  [ "$(id -u)" -eq 0 ] ||
-    fail "apt needs the armel architecture: sudo dpkg --add-architecture armel && sudo apt-get update"
-  say "adding the armel architecture"
-  dpkg --add-architecture armel
-  apt-get -o DPkg::Lock::Timeout=900 update -qq
-fi
+[ "$board" = zero ] && need_architecture armel
 
-# apt-get download, with the package lists brought up to date once if a
-# package is not found (as root).
-download() { # DIR PACKAGE...
-  local dir=$1; shift
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get download "$@" >/dev/null 2>&1) && return
-  [ "$(id -u)" -eq 0 ] || fail "apt-get download $* failed (the package lists may be old: sudo apt-get update)"
-  apt-get update -qq
-  (cd "$dir" && apt-get download "$@" >/dev/null)
-}
-
-# ---- The kernel: Debian 12's arm64 kernel, or its armel "rpi" flavour -----
-# (the Zero: "Linux 6.1 for Raspberry Pi Zero, Zero W and 1")
-if [ "$arch" = armel ]; then
-  kernel_dir=$cache/kernel-rpi
-  kernel_package=linux-image-rpi:armel
-else
-  kernel_dir=$cache/kernel
-  kernel_package=linux-image-arm64:arm64
-fi
-if [ ! -e "$kernel_dir/complete" ]; then
-  dpkg --print-foreign-architectures | grep -x "$arch" >/dev/null ||
-    fail "apt needs the $arch architecture: sudo dpkg --add-architecture $arch && sudo apt-get update"
-  rm -rf "$kernel_dir"
-  image=$(apt-cache depends "$kernel_package" | awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
-  [ -n "$image" ] || fail "no kernel package found ($kernel_package)"
-  say "downloading $image"
-  download "$kernel_dir/debs" "$image"
-  dpkg-deb -x "$kernel_dir"/debs/*.deb "$kernel_dir/x"
-  touch "$kernel_dir/complete"
-fi
-vmlinuz=$(ls "$kernel_dir"/x/boot/vmlinuz-*)
-dtbs=$(ls -d "$kernel_dir"/x/usr/lib/linux-image-*)
-watchdog=$(find "$kernel_dir/x/lib/modules" -name 'bcm2835_wdt.ko*')
-
-# The device tree, as qemu's model of the board needs it: the Zero's
-# watchdog node without the ASB registers (qemu has none, and
-# bcm2835_power_probe fails on them), and its mini UART on; the Pi 4's tree without the blocks
-# qemu does not emulate (the kernel hangs or crashes probing them).
+# ---- The kernel and the device tree ------------------------------------------
+kernel "$arch"
 case $board in
   zero) dtb=$dtbs/bcm2835-rpi-zero.dtb ;;
   3b) dtb=$dtbs/broadcom/bcm2837-rpi-3-b.dtb ;;
@@ -148,91 +95,18 @@ esac
 [ -e "$dtb" ] || fail "no device tree $dtb in the kernel package"
 if [ "$board" != 3b ]; then
   mkdir -p "$work"
-  dtc -q -I dtb -O dts -o "$work/board.dts" "$dtb"
-  awk -v board="$board" '
-    # Nodes are opened as "name@address {" and closed as "};", one a line.
-    function node_of(line) { sub(/^[ \t]*/, "", line); sub(/ \{$/, "", line); return line }
-    BEGIN {
-      if (board == "4b") {
-        split("interrupt-controller@7ef00100 hdmi@7ef00700 hdmi@7ef05700 i2c@7ef04500 " \
-              "i2c@7ef09500 clock@7ef00000", names, " ")
-        for (i in names) status_of[names[i]] = "disabled"
-        want = 6
-      } else {
-        # The mini UART: the second serial port, which the Zero leaves off.
-        status_of["serial@7e215040"] = "okay"
-        want = 2
-      }
-    }
-    / \{$/ {
-      depth++
-      if (node_of($0) in status_of) { target = depth; status = status_of[node_of($0)]; status_done = 0 }
-      if (board == "zero" && node_of($0) == "watchdog@7e100000") watchdog = depth
-    }
-    target && depth == target && /^[ \t]*status = / { sub(/".*"/, "\"" status "\""); status_done = 1 }
-    watchdog && depth == watchdog && /^[ \t]*reg = / { sub(/=.*/, "= <0x7e100000 0x114>;") }
-    watchdog && depth == watchdog && /^[ \t]*reg-names = / { sub(/=.*/, "= \"pm\";") }
-    /^[ \t]*\};$/ {
-      if (target && depth == target) {
-        if (!status_done) print "\t\tstatus = \"" status "\";"
-        target = 0; edited++
-      }
-      if (watchdog && depth == watchdog) { watchdog = 0; edited++ }
-      depth--
-    }
-    { print }
-    END {
-      if (edited != want) { printf "edited %d nodes, not %d\n", edited, want > "/dev/stderr"; exit 1 }
-    }' "$work/board.dts" >"$work/board-qemu.dts" || fail "the device tree $dtb is not as expected"
+  board_dts "$board" "$dtb" "$work/board-qemu.dts"
   dtc -q -I dts -O dtb -o "$work/board.dtb" "$work/board-qemu.dts"
   dtb=$work/board.dtb
 fi
 
 # ---- The Debian 13 chroot: libgpiod 2 (mode 2) and qemu 10 (the Pi 4) ------
-chroot_dir=$cache/trixie/root
-# Bound into the chroot while qemu runs there; unbound before anything
-# removes the chroot (or rm would walk into the host's /dev and /proc).
-bound=()
-unbind() {
-  local i
-  for ((i = ${#bound[@]} - 1; i >= 0; i--)); do umount "${bound[i]}" 2>/dev/null || true; done
-  bound=()
-}
-trap unbind EXIT
-make_chroot() {
-  # What the tree's cross build and the Pi 4 need; a chroot made for another
-  # list is made again.
-  local packages=g++-aarch64-linux-gnu,cmake,make,pkg-config,libgpiod-dev:arm64,libpng-dev:arm64
-  packages+=,libgif-dev:arm64,qemu-system-arm
-  [ "$(cat "$chroot_dir/complete" 2>/dev/null)" = "$packages" ] && return
-  grep -F " $cache/trixie/" /proc/mounts >/dev/null && fail "something is mounted under $cache/trixie"
-  say "making the Debian 13 chroot (mmdebstrap)"
-  rm -rf "$chroot_dir" "$chroot_dir.tmp"
-  mkdir -p "$cache/trixie"
-  mmdebstrap --variant=apt --architectures=amd64,arm64 --include="$packages" \
-    trixie "$chroot_dir.tmp" "deb http://deb.debian.org/debian trixie main" \
-    >"$cache/trixie/mmdebstrap.log" 2>&1 || fail "mmdebstrap failed: see $cache/trixie/mmdebstrap.log"
-  mv "$chroot_dir.tmp" "$chroot_dir"
-  echo "$packages" >"$chroot_dir/complete"
-}
-{ [ "$mode" = 2 ] || [ "$board" = 4b ]; } && make_chroot
+[ "$mode" = 2 ] && trixie_chroot
+[ "$board" = 4b ] && need_qemu10
 
 # ---- The program and the guest's userland ----------------------------------
-userland=(busybox-static gpiod libc6 libstdc++6 libgcc-s1)
-userland=("${userland[@]/%/:$arch}")
-debs=$cache/userland-$arch-gpiod$mode  # shared by the boards of one architecture
 if [ "$arch" = armel ]; then
-  # The armel sysroot: the -dev packages the build links against, unpacked.
-  sysroot_packages="libgpiod-dev libgpiod2 libpng-dev libpng16-16 zlib1g-dev zlib1g libgif-dev libgif7"
-  sysroot=$cache/armel/sysroot
-  if [ "$(cat "$cache/armel/complete" 2>/dev/null)" != "$sysroot_packages" ]; then
-    say "downloading the armel sysroot"
-    rm -rf "$cache/armel"
-    # shellcheck disable=SC2086
-    download "$cache/armel/debs" $(printf '%s:armel ' $sysroot_packages)
-    for deb in "$cache"/armel/debs/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
-    echo "$sysroot_packages" >"$cache/armel/complete"
-  fi
+  armel_sysroot
   cmake --preset cross-armel -DPCD8544_ARMEL_SYSROOT="$sysroot" -DPCD8544_BUILD_PI_COST=$cost \
     >"$cache/configure-cross-armel.log"
   cmake --build --preset cross-armel --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
@@ -254,12 +128,7 @@ if [ "$arch" = armel ]; then
     -Wextra -Werror -o "$work/bin/armhf_probe" "$here/armhf_probe.c"
   arm-linux-gnueabi-gcc -march=armv6 -marm -mfloat-abi=soft -O2 -Wall -Wextra -Werror -shared -fPIC \
     -o "$work/bin/fixed_sysinfo.so" "$here/fixed_sysinfo.c"
-  if [ ! -e "$debs/complete" ]; then
-    say "downloading the guest's userland (Debian 12 armel)"
-    rm -rf "$debs"
-    download "$debs" "${userland[@]}" libgpiod2:armel
-    touch "$debs/complete"
-  fi
+  guest_userland armel 1
 elif [ "$mode" = 1 ]; then
   "$src/tools/deps.sh" --cross
   cmake --preset cross-arm64 -DPCD8544_BUILD_PI_COST=$cost >"$cache/configure-cross-arm64.log"
@@ -268,12 +137,7 @@ elif [ "$mode" = 1 ]; then
   mkdir -p "$work/bin"
   aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$work/bin/fixed_sysinfo.so" \
     "$here/fixed_sysinfo.c"
-  if [ ! -e "$debs/complete" ]; then
-    say "downloading the guest's userland (Debian 12)"
-    rm -rf "$debs"
-    download "$debs" "${userland[@]}" libgpiod2:arm64
-    touch "$debs/complete"
-  fi
+  guest_userland arm64 1
 else
   # The tree as it is now, tracked and new files alike, built in the chroot.
   rm -rf "$chroot_dir/src"
@@ -296,13 +160,16 @@ else
   program=$chroot_dir/build-pi/app/pcd8544_rpi
   mkdir -p "$work/bin"
   cp "$chroot_dir/build-pi/fixed_sysinfo.so" "$work/bin/"
+  debs=$cache/userland-$arch-gpiod$mode
+  userland=(busybox-static gpiod libc6 libstdc++6 libgcc-s1 libgpiod3)
+  userland=("${userland[@]/%/:$arch}")
   if [ ! -e "$debs/complete" ]; then
     say "downloading the guest's userland (Debian 13)"
     rm -rf "$debs" "$chroot_dir/debs"
     mkdir -p "$chroot_dir/debs"
     # (mmdebstrap leaves no package lists behind.)
     chroot "$chroot_dir" sh -c "apt-get update -qq && cd /debs &&
-      apt-get download ${userland[*]} libgpiod3:arm64" >/dev/null 2>&1 ||
+      apt-get download ${userland[*]}" >/dev/null 2>&1 ||
       fail "apt-get download in the Debian 13 chroot failed"
     mv "$chroot_dir/debs" "$debs"
     touch "$debs/complete"
@@ -321,18 +188,9 @@ cmake --build --preset "$preset" --target pcd8544_rpi_reference pi_trace_check -
 host_build=$src/build/$preset/tests/system/pi
 
 # ---- The initramfs ----------------------------------------------------------
-rm -rf "$work/initramfs" "$work/run"
-mkdir -p "$work/initramfs" "$work/run"
 staging=$work/initramfs
-for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$staging"; done
-rm -rf "$staging"/usr/share/{doc,man,locale,lintian,bug} "$staging"/usr/lib/*/gconv
-# Debian 13's packages are merged-/usr only.
-for dir in bin sbin lib; do [ -e "$staging/$dir" ] || ln -s "usr/$dir" "$staging/$dir"; done
-[ -e "$staging/bin/busybox" ] || fail "no busybox in the guest's userland"
-ln -sf busybox "$staging/bin/sh"
-mkdir -p "$staging"/{proc,sys,dev,tmp,etc,opt/pcd8544}
-[ -z "$watchdog" ] || install -D -m 0644 "$watchdog" "$staging/lib/modules/$(basename "$watchdog")"
-install -m 0755 "$here/init.sh" "$staging/init"
+initramfs_stage "$staging" "$debs" "$here/init.sh"
+[ -z "$watchdog" ] || install -m 0644 "$watchdog" "$staging/lib/modules/$(basename "$watchdog")"
 install -m 0755 "$program" "$staging/opt/pcd8544/pcd8544_rpi"
 install -m 0644 "$work/bin/fixed_sysinfo.so" "$staging/opt/pcd8544/fixed_sysinfo.so"
 if [ "$arch" = armel ]; then
@@ -349,86 +207,41 @@ if [ "$cost" = 1 ]; then
 fi
 printf 'FRAMES=%s\nLOAD=%s\nTEMP=%s\nCHIP=%s\n' "$frames" "$load" "$temp" "$chip" \
   >"$staging/etc/pi-test.conf"
-(cd "$staging" && find . | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) | gzip -1 \
-  >"$work/initramfs.cpio.gz"
+initramfs_pack "$staging" "$work/initramfs.cpio.gz"
 
 # ---- The boot ---------------------------------------------------------------
 # qemu logs every register write of the guest (-trace memory_region_ops_write);
 # only the GPIO block's are kept, filtered on their way to the file, as the
 # whole log grows by megabytes a second.
 run=$work/run
-: >"$run/results.txt"
-rm -f "$run/registers.fifo"
+rm -rf "$run"
+mkdir -p "$run"
 mkfifo "$run/registers.fifo"
 grep -a -F "_gpio'" <"$run/registers.fifo" >"$run/registers.log" &
 filter=$!
 qemu=(qemu-system-aarch64)
 [ "$arch" = armel ] && qemu=(qemu-system-arm)
-if [ "$board" = 4b ]; then
-  # Debian 13's qemu 10, in the chroot, which sees the cache at the same path.
-  for dir in /dev /proc /sys "$cache"; do
-    mkdir -p "$chroot_dir$dir"
-    mount --bind "$dir" "$chroot_dir$dir"
-    bound+=("$chroot_dir$dir")
-  done
-  qemu=(chroot "$chroot_dir" qemu-system-aarch64)
-fi
+# (The Pi 4: Debian 13's qemu 10, from the chroot.)
+[ "$board" = 4b ] && qemu=(qemu10 qemu-system-aarch64)
 say "booting the emulated $name (TCG$([ ${#icount[@]} -gt 0 ] && echo ", ${icount[*]}"))"
-boot_start=$(date +%s)
-"${qemu[@]}" "${machine[@]}" -accel tcg "${icount[@]}" -kernel "$vmlinuz" -dtb "$dtb" \
+boot_guest "$run/results.txt" 900 "${qemu[@]}" "${machine[@]}" -accel tcg "${icount[@]}" \
+  -kernel "$vmlinuz" -dtb "$dtb" \
   -initrd "$work/initramfs.cpio.gz" -append "$console loglevel=4 panic=-1 rdinit=/init" \
   -display none -monitor none -no-reboot \
   -serial "file:$run/console.log" -serial "file:$run/results.txt" \
-  -trace memory_region_ops_write -D "$run/registers.fifo" 2>"$run/qemu.err" &
-qemu_pid=$!
-# qemu does not always end when the guest is done (qemu 10 with tracing):
-# the guest's own last line, then a few seconds, then qemu is stopped.
-limit=$((SECONDS + 900)) done_at=
-while kill -0 "$qemu_pid" 2>/dev/null; do
-  if [ -z "$done_at" ] && tr -d '\r' <"$run/results.txt" 2>/dev/null | grep -a -q '=== done$'; then
-    done_at=$SECONDS
-  fi
-  if { [ -n "$done_at" ] && [ $((SECONDS - done_at)) -ge 5 ]; } || [ $SECONDS -ge $limit ]; then
-    kill "$qemu_pid" 2>/dev/null || true
-    break
-  fi
-  sleep 1
-done
-status=0
-wait "$qemu_pid" || status=$?
+  -trace memory_region_ops_write -D "$run/registers.fifo" 2>"$run/qemu.err"
 # (A qemu that never opened the log leaves the filter waiting on the FIFO:
 # opening it read-write never blocks, and closing it gives the filter its end.)
 exec {fifo}<>"$run/registers.fifo"
 exec {fifo}>&-
 wait "$filter" || true
 rm -f "$run/registers.fifo"
-unbind
-[ -n "$done_at" ] || [ "$status" = 0 ] ||
-  fail "qemu ended with status $status: $(tail -n 5 "$run/qemu.err") (console: $run/console.log)"
-say "guest ran for $(($(date +%s) - boot_start)) s"
-
-# The sections of the second serial port, each unpacked into run/NAME.
-tr -d '\r' <"$run/results.txt" | awk -v dir="$run" '
-  # (The mini UART may put a stray byte before a line.)
-  /=== end$/ { close(file); file = ""; next }
-  /=== done$/ { print "done" > (dir "/done"); next }
-  /=== / { sub(/.*=== /, ""); file = dir "/" $0 ".b64"; printf "" > file; next }
-  file != "" { print >> file }'
-[ -e "$run/done" ] || fail "the guest did not finish; its console ends:
-$(tail -n 20 "$run/console.log")"
-for b64 in "$run"/*.b64; do base64 -d <"$b64" | gunzip >"${b64%.b64}"; rm "$b64"; done
+[ "$guest_done" = yes ] || [ "$guest_status" = 0 ] ||
+  fail "qemu ended with status $guest_status: $(tail -n 5 "$run/qemu.err") (console: $run/console.log)"
+say "guest ran for $guest_seconds s"
+unpack_sections "$run/results.txt" "$run"
 
 # ---- The checks -------------------------------------------------------------
-failures=0
-check() { # WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    say "ok: $1"
-  else
-    say "FAIL: $1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /' >&2 || true
-    failures=$((failures + 1))
-  fi
-}
 say "guest: kernel $(cat "$run/kernel"), $(cat "$run/tools"); $(tr '\n' ';' <"$run/gpiodetect")"
 # Mode 1 is libgpiod 1.6 (libgpiod.so.2), mode 2 libgpiod 2.x (libgpiod.so.3), in the
 # program and in the guest's tools alike.
@@ -442,16 +255,8 @@ header=$(awk -v label="[$chip]" '$2 == label { print $1 }' "$run/gpiodetect")
 
 # The reference run: the same program, the same readings, the test recorder.
 ref=$run/reference
-mkdir -p "$ref"
-echo "$temp" >"$ref/thermal_zone0_temp"
-(cd "$ref" && PCD8544_REFERENCE_LOG=reference.log PCD8544_REFERENCE_FRAMES=$frames \
-  PCD8544_FIXED_LOAD=$load "$host_build/pcd8544_rpi_reference" >out.txt)
-
-read -r killed wchan <"$run/run.status"
-check "stopped by SIGKILL while sleeping in delay() ($wchan)" "137 nanosleep" \
-  "$killed $(case $wchan in *nanosleep*) echo nanosleep ;; *) echo "$wchan" ;; esac)"
-check "its console lines are the reference's" "$(cat "$ref/out.txt")" "$(cat "$run/run.out")"
-check "nothing on standard error" "" "$(cat "$run/run.err")"
+reference_run "$ref" "$host_build/pcd8544_rpi_reference" reference.log out.txt
+check_program_run "$run" "$ref/out.txt"
 check "it ran as uid 1000 in group gpio (997)" "1000 1000 997" \
   "$(awk '/^Uid/ { u = $2 } /^Gid/ { g = $2 } /^Groups/ { s = $2 } END { print u, g, s }' "$run/run.ids")"
 check "it held the five lines as pcd8544_rpi" "5" "$(grep -c '|pcd8544_rpi' "$run/run.lines")"
@@ -579,9 +384,4 @@ if [ "$cost" = 1 ]; then
     }' "$run/cost-null" "$run/cost-gpiod" | tee "$work/cost.txt" >&2
 fi
 
-elapsed=$(($(date +%s) - started))
-if [ "$failures" -gt 0 ]; then
-  say "$failures checks failed ($elapsed s); the guest's files are in $run"
-  exit 1
-fi
-say "passed in $elapsed s"
+finish "$run"

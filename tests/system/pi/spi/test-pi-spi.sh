@@ -15,12 +15,13 @@
 #           program cross-built with the cross-arm64 preset; then a second
 #           boot under -icount for the cost of each link
 #     zero  raspi0, Debian 12's armel rpi kernel (SPI built in), the program
-#           built for ARMv6 soft-float (arm-linux-gnueabi) against an armel
-#           sysroot unpacked from Debian's packages
+#           built for ARMv6 soft-float with the cross-armel preset
+#           (cmake/armel-armv6.cmake) against the armel sysroot
 #
-# Downloads (Debian 12's kernels and userlands, a Debian 13 chroot holding
-# qemu 10) are kept under build/pi/. PRESET chooses the host build of
-# the checker (default: default).
+# Downloads (Debian 12's kernels, userlands and armel sysroot, the Debian 13
+# chroot holding qemu 10) are kept under build/pi/, shared with test-pi.sh
+# (../lib.sh); this script's own files are in build/pi/spi/. PRESET chooses
+# the host build of the checker (default: default).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../../.." && pwd)
@@ -30,105 +31,44 @@ spi=$cache/spi
 board=${1:-3b}
 case $board in 3b | zero) ;; *) echo "usage: $0 [3b|zero]" >&2; exit 2 ;; esac
 work=$spi/$board
-frames=3
-load=81920  # 1.25: "CPU 81%"
-temp=48312  # "CPUTemp:48.31"
-started=$(date +%s)
 
 say() { echo "test-pi-spi[$board]: $*" >&2; }
 fail() { say "FAIL: $*"; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../lib.sh
+. "$here/../lib.sh"
 
-need=(mmdebstrap device-tree-compiler cpio)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  [ "$(id -u)" -eq 0 ] || fail "missing packages; install them with: sudo apt-get install ${missing[*]}"
-  say "installing ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends "${missing[@]}" >&2
-fi
-
-download() { # DIR PACKAGE...
-  local dir=$1; shift
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get download "$@" >/dev/null 2>&1) && return
-  [ "$(id -u)" -eq 0 ] || fail "apt-get download $* failed (the package lists may be old: sudo apt-get update)"
-  apt-get update -qq
-  (cd "$dir" && apt-get download "$@" >/dev/null)
-}
-
+need=(device-tree-compiler cpio)
+[ "$board" = zero ] && need+=(g++-arm-linux-gnueabi)
+need_packages "${need[@]}"
 # ---- qemu 10: Debian 13's, run from its chroot's own loader and libraries ---
-trixie=$spi/trixie
-if [ "$(cat "$trixie/complete" 2>/dev/null)" != qemu-system-arm ]; then
-  say "making the Debian 13 chroot with qemu-system-arm (mmdebstrap)"
-  rm -rf "$trixie" "$trixie.tmp"
-  mkdir -p "$spi"
-  mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-  mmdebstrap --variant=apt --include=qemu-system-arm trixie "$trixie.tmp" \
-    "deb ${mirror:-http://deb.debian.org/debian} trixie main" >"$spi/mmdebstrap.log" 2>&1 ||
-    fail "mmdebstrap failed: see $spi/mmdebstrap.log"
-  mv "$trixie.tmp" "$trixie"
-  echo qemu-system-arm >"$trixie/complete"
-fi
-qemu10() { # BINARY ARGS...
-  local binary=$1; shift
-  "$trixie/lib64/ld-linux-x86-64.so.2" --library-path "$trixie/usr/lib/x86_64-linux-gnu" \
-    "$trixie/usr/bin/$binary" -L "$trixie/usr/share/qemu" "$@"
-}
-qemu10 qemu-system-aarch64 --version | head -n 1 | grep -q 'version 10\.' ||
-  fail "the chroot's qemu is not version 10: $(qemu10 qemu-system-aarch64 --version | head -n 1)"
+need_qemu10
 
-# ---- The kernel: Debian 12's arm64 kernel (as test-pi.sh caches it) or its
-# armel rpi kernel -------------------------------------------------------------
-kernel_package() { # DIR ARCH META: the kernel package META depends on, unpacked in DIR/x
-  local dir=$1 arch=$2 meta=$3 image
-  [ -e "$dir/complete" ] && return
-  dpkg --print-foreign-architectures | grep -x "$arch" >/dev/null ||
-    fail "apt needs the $arch architecture: sudo dpkg --add-architecture $arch && sudo apt-get update"
-  rm -rf "$dir"
-  image=$(apt-cache depends "$meta:$arch" | awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
-  [ -n "$image" ] || fail "no $arch kernel package found ($meta:$arch)"
-  say "downloading $image"
-  download "$dir/debs" "${image%:*}:$arch"
-  dpkg-deb -x "$dir"/debs/*.deb "$dir/x"
-  touch "$dir/complete"
-}
+# ---- The kernel: Debian 12's arm64 kernel or its armel rpi kernel ----------
 if [ "$board" = 3b ]; then
-  kernel_dir=$cache/kernel
-  kernel_package "$kernel_dir" arm64 linux-image-arm64
-  dtb=$(ls "$kernel_dir"/x/usr/lib/linux-image-*/broadcom/bcm2837-rpi-3-b.dtb)
+  kernel arm64
+  dtb=$dtbs/broadcom/bcm2837-rpi-3-b.dtb
   spi_module=$(find "$kernel_dir/x/lib/modules" -name 'spi-bcm2835.ko*')
   [ -n "$spi_module" ] || fail "no spi-bcm2835 module in the kernel package"
 else
-  kernel_dir=$spi/kernel-armel
-  kernel_package "$kernel_dir" armel linux-image-rpi
-  dtb=$(ls "$kernel_dir"/x/usr/lib/linux-image-*/bcm2835-rpi-zero.dtb)
+  kernel armel
+  dtb=$dtbs/bcm2835-rpi-zero.dtb
   spi_module=  # built in
 fi
-vmlinuz=$(ls "$kernel_dir"/x/boot/vmlinuz-*)
-watchdog=$(find "$kernel_dir/x/lib/modules" -name 'bcm2835_wdt.ko*')
+[ -e "$dtb" ] || fail "no device tree $dtb in the kernel package"
 
 # ---- The device tree with SPI0 on ------------------------------------------
 mkdir -p "$work"
-dtc -q -I dtb -O dts "$dtb" -o "$work/board.dts"
+# (The Zero's tree as test-pi.sh has it: its watchdog node without the
+# second region the stock kernel dies on in bcm2835_power_probe, its mini
+# UART, the second serial port, on.)
+board_dts "$board" "$dtb" "$work/board.dts"
 gpio_phandle=$(awk '/gpio@7e200000 \{/ { inside = 1 } inside && /phandle = / { gsub(/[^0-9a-fx]/, "", $3); print $3; exit }' "$work/board.dts")
 pins_phandle=$(awk '/spi0_gpio7 \{/ { inside = 1 } inside && /phandle = / { gsub(/[^0-9a-fx]/, "", $3); print $3; exit } inside && /\};/ { exit }' "$work/board.dts")
 [ -n "$gpio_phandle" ] || fail "no phandle of the GPIO block in $dtb"
 if [ "$board" = zero ]; then
   # The Zero's tree muxes pins 7-11 for SPI already (a second claim is
-  # refused); its watchdog node names a second region the stock kernel dies
-  # on in bcm2835_power_probe; its mini UART, the second serial port, is off.
+  # refused).
   pins_phandle=
-  awk '/watchdog@7e100000 \{/ { inside = 1 }
-       inside && /^\t\t\treg = / { print "\t\t\treg = <0x7e100000 0x114>;"; next }
-       inside && /reg-names = / { print "\t\t\treg-names = \"pm\";"; inside = 0; next }
-       /serial@7e215040 \{/ { uart = 1 }
-       uart && /status = "disabled";/ { print "\t\t\tstatus = \"okay\";"; uart = 0; next }
-       uart && /^\t\t\};/ { uart = 0 }
-       { print }' "$work/board.dts" >"$work/board-fixed.dts"
-  mv "$work/board-fixed.dts" "$work/board.dts"
 elif [ -z "$pins_phandle" ]; then
   # The pin group has no phandle yet: give it one no other node has.
   pins_phandle=0x7ff0
@@ -172,50 +112,25 @@ if [ "$board" = 3b ]; then
   aarch64-linux-gnu-g++ -O2 -Wall -Wextra -Wpedantic -Werror -std=c++20 -I"$src/driver" \
     -I"$src/gpio" "$here/spi_cost.cpp" "$spi/cross-arm64/libpcd8544.a" \
     "$spi/cross-arm64/gpio/libpcd8544_gpiod.a" -lgpiod -o "$work/bin/spi_cost"
-  userland=(busybox-static:arm64 gpiod:arm64 libgpiod2:arm64 libc6:arm64 libstdc++6:arm64
-            libgcc-s1:arm64)
+  guest_userland arm64 1
   libdirs=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu
   machine=(qemu-system-aarch64 -M raspi3b -m 1G)
   console="earlycon=pl011,mmio32,0x3f201000 console=ttyAMA0"
 else
-  command -v arm-linux-gnueabi-g++ >/dev/null ||
-    fail "no ARMv6 soft-float compiler: sudo apt-get install g++-arm-linux-gnueabi"
-  userland=(busybox-static:armel gpiod:armel libgpiod2:armel libc6:armel libstdc++6:armel
-            libgcc-s1:armel)
-  sysroot=$spi/sysroot-armel
-  if [ ! -e "$sysroot/complete" ]; then
-    say "unpacking the armel sysroot (libgpiod-dev)"
-    rm -rf "$sysroot"
-    download "$sysroot/debs" libgpiod-dev:armel libgpiod2:armel
-    for deb in "$sysroot"/debs/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
-    touch "$sysroot/complete"
-  fi
-  # The program as its CMake build for PCD8544_LINK=spi compiles it (the
-  # defaults of app/CMakeLists.txt), for the Zero's ARMv6 without an FPU
-  # (Debian's armel), against libgpiod 1.6 of the sysroot.
-  armv6=(-march=armv6 -marm -mfloat-abi=soft)
-  arm-linux-gnueabi-g++ "${armv6[@]}" -O2 -Wall -Wextra -Wpedantic -Werror -std=c++20 \
-    -DPCD8544_LIBGPIOD_API=1 -D_FILE_OFFSET_BITS=64 -DPCD8544_LINK_SPI=1 -DPCD8544_SPI_CHANNEL=0 \
-    -DPCD8544_SPI_SPEED=4000000 -DPCD8544_PIN_SCLK=0 -DPCD8544_PIN_DIN=1 -DPCD8544_PIN_DC=2 \
-    -DPCD8544_PIN_CS=3 -DPCD8544_PIN_RST=4 -DPCD8544_CONTRAST=45 \
-    -I"$src/driver" -I"$src/gpio" -I"$sysroot/usr/include" \
-    "$src/app/pcd8544_rpi.cpp" "$src/driver/PCD8544.cpp" "$src/gpio/gpiod.cpp" \
-    -L"$sysroot/usr/lib/arm-linux-gnueabi" -lgpiod -o "$work/bin/pcd8544_rpi"
-  program=$work/bin/pcd8544_rpi
-  arm-linux-gnueabi-gcc "${armv6[@]}" -O2 -Wall -Wextra -Werror -shared -fPIC \
+  armel_sysroot
+  cmake --preset cross-armel -B "$spi/cross-armel" -DPCD8544_LINK=spi \
+    -DPCD8544_ARMEL_SYSROOT="$sysroot" >"$spi/configure-cross-armel.log"
+  grep -q -- '-- Program link: spi' "$spi/configure-cross-armel.log" || fail "not an SPI build"
+  cmake --build "$spi/cross-armel" --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
+  program=$spi/cross-armel/app/pcd8544_rpi
+  arm-linux-gnueabi-gcc -march=armv6 -marm -mfloat-abi=soft -O2 -Wall -Wextra -Werror -shared -fPIC \
     -o "$work/bin/fixed_sysinfo.so" "$src/tests/system/pi/fixed_sysinfo.c"
   readelf -A "$program" | grep -q 'Tag_CPU_arch: v6$' || fail "$program is not ARMv6 code"
+  guest_userland armel 1
   libdirs=/lib/arm-linux-gnueabi:/usr/lib/arm-linux-gnueabi
   machine=(qemu-system-arm -M raspi0 -m 512M)
   console="earlycon=pl011,mmio32,0x20201000 console=ttyAMA0"
 fi
-if [ ! -e "$spi/debs-$board/complete" ]; then
-  say "downloading the guest's userland (Debian 12)"
-  rm -rf "$spi/debs-$board"
-  download "$spi/debs-$board" "${userland[@]}"
-  touch "$spi/debs-$board/complete"
-fi
-
 cmake --preset "$preset" >"$spi/configure-$preset.log"
 cmake --build --preset "$preset" --target pcd8544_rpi_reference pcd8544_rpi_spi_reference \
   pi_spi_trace_check -j "${JOBS:-8}" \
@@ -223,23 +138,17 @@ cmake --build --preset "$preset" --target pcd8544_rpi_reference pcd8544_rpi_spi_
 host_build=$src/build/$preset/tests/system/pi
 
 # ---- The initramfs ----------------------------------------------------------
-rm -rf "$work/initramfs" "$work/run"
-mkdir -p "$work/initramfs" "$work/run"
 staging=$work/initramfs
-for deb in "$spi/debs-$board"/*.deb; do dpkg-deb -x "$deb" "$staging"; done
-rm -rf "$staging"/usr/share/{doc,man,locale,lintian,bug} "$staging"/usr/lib/*/gconv
-ln -sf busybox "$staging/bin/sh"
-mkdir -p "$staging"/{proc,sys,dev,tmp,etc,opt/pcd8544,lib/modules}
+initramfs_stage "$staging" "$debs" "$here/init-spi.sh"
 # (The rpi kernel has the watchdog and SPI built in.)
 for module in $watchdog $spi_module; do install -m 0644 "$module" "$staging/lib/modules/"; done
-install -m 0755 "$here/init-spi.sh" "$staging/init"
 install -m 0755 "$program" "$staging/opt/pcd8544/pcd8544_rpi"
 install -m 0644 "$work/bin/fixed_sysinfo.so" "$staging/opt/pcd8544/fixed_sysinfo.so"
 [ "$board" = 3b ] && install -m 0755 "$work/bin/spi_cost" "$staging/opt/pcd8544/spi_cost"
 initramfs() { # MODE OUT
   printf 'MODE=%s\nFRAMES=%s\nLOAD=%s\nTEMP=%s\nLIBDIRS=%s\n' "$1" "$frames" "$load" "$temp" \
     "$libdirs" >"$staging/etc/pi-test.conf"
-  (cd "$staging" && find . | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) | gzip -1 >"$2"
+  initramfs_pack "$staging" "$2"
 }
 initramfs proof "$work/initramfs.cpio.gz"
 [ "$board" = 3b ] && initramfs cost "$work/initramfs-cost.cpio.gz"
@@ -247,42 +156,6 @@ initramfs proof "$work/initramfs.cpio.gz"
 # ---- The boot ---------------------------------------------------------------
 # boot RUN_DIR INITRAMFS QEMU_OPTION...: one boot, its serial sections
 # unpacked into RUN_DIR/NAME.
-boot_once() { # as boot; status 1 when the guest did not finish in time
-  local dir=$1 initrd=$2; shift 2
-  local status=0 pid waited=0
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  : >"$dir/results.txt"
-  # (QEMU_MODULE_DIR: qemu 10's own modules, not the host's qemu 7.2 ones.)
-  QEMU_MODULE_DIR=$trixie/usr/lib/x86_64-linux-gnu/qemu \
-    "$trixie/lib64/ld-linux-x86-64.so.2" --library-path "$trixie/usr/lib/x86_64-linux-gnu" \
-    "$trixie/usr/bin/${machine[0]}" -L "$trixie/usr/share/qemu" "${machine[@]:1}" -accel tcg \
-    -kernel "$vmlinuz" -dtb "$work/board-spi.dtb" -initrd "$initrd" \
-    -append "$console loglevel=4 panic=-1 rdinit=/init" \
-    -display none -monitor none -no-reboot \
-    -serial "file:$dir/console.log" -serial "file:$dir/results.txt" "$@" 2>"$dir/qemu.stderr" &
-  pid=$!
-  # qemu 10 may keep running after the Zero's guest has finished: the
-  # guest's own last line ends the wait, and qemu is ended by its id.
-  while kill -0 "$pid" 2>/dev/null; do
-    if grep -q '=== done' "$dir/results.txt" 2>/dev/null; then
-      sleep 2
-      kill "$pid" 2>/dev/null || true
-      break
-    fi
-    waited=$((waited + 1))
-    if [ $waited -ge 600 ]; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" || true
-      return 1
-    fi
-    sleep 0.5
-  done
-  wait "$pid" || status=$?
-  grep -q '=== done' "$dir/results.txt" || [ $status -eq 0 ] ||
-    fail "qemu ended with status $status: $(cat "$dir/qemu.stderr") (console: $dir/console.log)"
-  return 0
-}
 boot() {
   local dir=$1 initrd=$2 attempt
   shift 2
@@ -290,20 +163,24 @@ boot() {
   # after the SPI driver's probe); a guest that has not finished after 300 s
   # is ended and booted once more.
   for attempt in 1 2; do
-    boot_once "$dir" "$initrd" "$@" && break
-    [ $attempt -eq 1 ] || fail "the guest did not finish twice; its console ends:
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    boot_guest "$dir/results.txt" 300 qemu10 "${machine[@]}" -accel tcg \
+      -kernel "$vmlinuz" -dtb "$work/board-spi.dtb" -initrd "$initrd" \
+      -append "$console loglevel=4 panic=-1 rdinit=/init" \
+      -display none -monitor none -no-reboot \
+      -serial "file:$dir/console.log" -serial "file:$dir/results.txt" "$@" 2>"$dir/qemu.stderr"
+    [ "$guest_done" = yes ] || [ "$guest_seconds" -lt 300 ] || {
+      [ $attempt -eq 1 ] || fail "the guest did not finish twice; its console ends:
 $(tail -n 20 "$dir/console.log")"
-    say "the guest did not finish in 300 s (console: $(tail -n 1 "$dir/console.log")); booting again"
+      say "the guest did not finish in 300 s (console: $(tail -n 1 "$dir/console.log")); booting again"
+      continue
+    }
+    break
   done
-  tr -d '\r' <"$dir/results.txt" | awk -v dir="$dir" '
-    /=== end$/ { close(file); file = ""; next }
-    /=== done$/ { print "done" > (dir "/done"); next }
-    /=== / { sub(/.*=== /, ""); file = dir "/" $0 ".b64"; printf "" > file; next }
-    file != "" { print >> file }'
-  [ -e "$dir/done" ] || fail "the guest did not finish; its console ends:
-$(tail -n 20 "$dir/console.log")"
-  local b64
-  for b64 in "$dir"/*.b64; do base64 -d <"$b64" | gunzip >"${b64%.b64}"; rm "$b64"; done
+  [ "$guest_done" = yes ] || [ "$guest_status" -eq 0 ] ||
+    fail "qemu ended with status $guest_status: $(cat "$dir/qemu.stderr") (console: $dir/console.log)"
+  unpack_sections "$dir/results.txt" "$dir"
 }
 run=$work/run
 say "booting the emulated $board (qemu 10, TCG), every register write logged"
@@ -312,34 +189,15 @@ boot "$run" "$work/initramfs.cpio.gz" -trace memory_region_ops_write -D "$run/qe
 say "guest ran for $(($(date +%s) - boot_start)) s; the log has $(wc -l <"$run/qemu.log") lines"
 
 # ---- The checks -------------------------------------------------------------
-failures=0
-check() { # WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    say "ok: $1"
-  else
-    say "FAIL: $1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /' >&2 || true
-    failures=$((failures + 1))
-  fi
-}
 say "guest: $(tr '\n' ' ' <"$run/spidev")"
 check "spidev0.0 is there" 1 "$(grep -c '^/dev/spidev0.0$' "$run/spidev")"
 
 ref=$run/reference
-mkdir -p "$ref"
-echo "$temp" >"$ref/thermal_zone0_temp"
 # The references: the same program built for the SPI link and for the
 # bit-banged link, the same readings, their calls logged.
-(cd "$ref" && PCD8544_REFERENCE_LOG=reference.log PCD8544_REFERENCE_FRAMES=$frames \
-  PCD8544_FIXED_LOAD=$load "$host_build/spi/pcd8544_rpi_spi_reference" >out.txt)
-(cd "$ref" && PCD8544_REFERENCE_LOG=bitbang.log PCD8544_REFERENCE_FRAMES=$frames \
-  PCD8544_FIXED_LOAD=$load "$host_build/pcd8544_rpi_reference" >bitbang-out.txt)
-
-read -r killed wchan <"$run/run.status"
-check "stopped by SIGKILL while sleeping in delay() ($wchan)" "137 nanosleep" \
-  "$killed $(case $wchan in *nanosleep*) echo nanosleep ;; *) echo "$wchan" ;; esac)"
-check "its console lines are the reference's" "$(cat "$ref/out.txt")" "$(cat "$run/run.out")"
-check "nothing on standard error" "" "$(cat "$run/run.err")"
+reference_run "$ref" "$host_build/spi/pcd8544_rpi_spi_reference" reference.log out.txt
+reference_run "$ref" "$host_build/pcd8544_rpi_reference" bitbang.log bitbang-out.txt
+check_program_run "$run" "$ref/out.txt"
 check "it ran as uid 1000 in groups gpio and spi" "1000 1000 997 996" \
   "$(awk '/^Uid/ { u = $2 } /^Gid/ { g = $2 } /^Groups/ { s = ($2 < $3) ? $3 " " $2 : $2 " " $3 } END { print u, g, s }' "$run/run.ids")"
 check "it held D/C and RST as pcd8544_rpi" "2" "$(grep -c '|pcd8544_rpi' "$run/run.lines")"
@@ -414,9 +272,4 @@ if [ "$board" = 3b ]; then
   fi
 fi
 
-elapsed=$(($(date +%s) - started))
-if [ "$failures" -gt 0 ]; then
-  say "$failures checks failed ($elapsed s); the guest's files are in $run"
-  exit 1
-fi
-say "passed in $elapsed s"
+finish "$run"
