@@ -159,9 +159,9 @@ initramfs proof "$work/initramfs.cpio.gz"
 boot() {
   local dir=$1 initrd=$2 attempt
   shift 2
-  # The emulated Zero now and then stops early in its boot (the console ends
-  # after the SPI driver's probe); a guest that has not finished after 300 s
-  # is ended and booted once more.
+  # Without -icount the emulated Zero now and then stopped early in its boot
+  # (the console ending after the SPI driver's probe); should a guest still
+  # not have finished after 300 s, it is ended and booted once more.
   for attempt in 1 2; do
     rm -rf "$dir"
     mkdir -p "$dir"
@@ -183,9 +183,13 @@ $(tail -n 20 "$dir/console.log")"
   unpack_sections "$dir/results.txt" "$dir"
 }
 run=$work/run
-say "booting the emulated $board (qemu 10, TCG), every register write logged"
+# Under -icount the guest's clock counts instructions, so its timing is the
+# same in every run and however loaded the host is (without it the Zero's
+# kernel now and then stalls in its boot).
+say "booting the emulated $board (qemu 10, TCG, -icount shift=0,sleep=off), every register write logged"
 boot_start=$(date +%s)
-boot "$run" "$work/initramfs.cpio.gz" -trace memory_region_ops_write -D "$run/qemu.log"
+boot "$run" "$work/initramfs.cpio.gz" -icount shift=0,sleep=off \
+  -trace memory_region_ops_write -D "$run/qemu.log"
 say "guest ran for $(($(date +%s) - boot_start)) s; the log has $(wc -l <"$run/qemu.log") lines"
 
 # ---- The checks -------------------------------------------------------------
