@@ -272,9 +272,9 @@ long parse_code_point(const std::string &text) {
   return v;
 }
 
-std::set<long> parse_set(const std::string &spec) {
+std::set<long> parse_set(const std::string &list) {
   std::set<long> out;
-  std::istringstream in(spec);
+  std::istringstream in(list);
   for (std::string item; std::getline(in, item, ',');) {
     item = trimmed(item);
     const size_t dash = item.find('-');
