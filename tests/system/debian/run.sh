@@ -186,29 +186,36 @@ bump_version() {
     mv "$tree/changelog.new" "$tree/debian/changelog"
   fi
 }
-newer_packages() {
-  local key out tree
+# variant_package NAME WHAT PREPARE [VAR=VALUE...]: the program package of
+# the same source built another way, in a copy of the tree that the function
+# PREPARE may change first (":" for none), by dpkg-buildpackage alone with
+# the given settings (lintian, which make packages-native adds, would refuse
+# a test's changelog entry). Built once per source, the tests aside, and
+# cached in $cache/NAME-KEY; sets variant_deb.
+variant_package() {
+  local name=$1 what=$2 prepare=$3 key out tree
+  shift 3
   key=$(cd "$source_dir" && find . \( -path ./build -o -path './build-*' -o -path ./.git -o -path ./tests \) -prune -o \
           -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
-  out=$cache/newer-$key
+  out=$cache/$name-$key
   if ! ls "$out"/pcd8544-rpi_*_amd64.deb >/dev/null 2>&1; then
-    log "building the same source as a newer version (once; cached in $out)"
-    rm -rf "$cache"/newer-* && mkdir -p "$out.tmp/tree"
+    log "building $what (once; cached in $out)"
+    rm -rf "$cache/$name"-* && mkdir -p "$out.tmp/tree"
     tree=$out.tmp/tree
     tar -C "$source_dir" --exclude=./build --exclude='./build-*' --exclude=./.git -c . | tar -x -C "$tree"
-    bump_version "$tree"
-    # dpkg-buildpackage alone: lintian, which make packages-native adds,
-    # would refuse the test's changelog entry (no real maintainer).
-    DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck" JOBS="${JOBS:-$(nproc)}" \
-      "$tree/tools/debian-build.sh" amd64 "$tree/build/packages" >"$out.tmp/build.log" 2>&1 ||
-      { tail -n 30 "$out.tmp/build.log" >&2; die "the newer version does not build"; }
+    "$prepare" "$tree"
+    env "$@" JOBS="${JOBS:-$(nproc)}" \
+      "$tree/tools/debian-build.sh" amd64 "$out.tmp/packages" >"$out.tmp/build.log" 2>&1 ||
+      { tail -n 30 "$out.tmp/build.log" >&2; die "$what does not build"; }
     mkdir -p "$out"
-    cp "$tree"/build/packages/pcd8544-rpi_*_amd64.deb "$out/"
+    cp "$out.tmp"/packages/pcd8544-rpi_*_amd64.deb "$out/"
     rm -rf "$out.tmp"
   fi
-  newer_deb=$(ls "$out"/pcd8544-rpi_*_amd64.deb | tail -n1)
+  variant_deb=$(ls "$out"/pcd8544-rpi_*_amd64.deb | tail -n1)
 }
-newer_packages
+variant_package newer "the same source as a newer version" bump_version \
+  DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck"
+newer_deb=$variant_deb
 [ "$(basename "$newer_deb")" != "$(basename "$program_deb")" ] ||
   die "the newer build has the same version as $program_deb"
 log "upgrade: $(basename "$program_deb") to $(basename "$newer_deb")"

@@ -7,31 +7,17 @@
 # spi_check decodes with the panel model into the status screen.
 #   spi_prepare DISK  builds (cached in $cache) and puts both on DISK/spi
 #   spi_check PHASE   holds the record of boot PHASE against the screens
-# They use run.sh's source_dir, cache, base, run, log, die and failed.
+# They use run.sh's source_dir, cache, base, run, log, die, failed and
+# variant_package.
 spi_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The SPI build of the same source: dpkg-buildpackage with the profile
 # pkg.pcd8544-rpi.spi, in a copy of the tree (the bit-banged build's own
-# tree in build/debian stays as it is). Cached by the source's contents but
-# for the tests.
+# tree in build/debian stays as it is).
 spi_package() {
-  local key out tree
-  key=$(cd "$source_dir" && find . \( -path ./build -o -path './build-*' -o -path ./.git -o -path ./tests \) -prune -o \
-          -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
-  out=$cache/spi-$key
-  if ! ls "$out"/pcd8544-rpi_*_amd64.deb >/dev/null 2>&1; then
-    log "building the program for the SPI link (once; cached in $out)"
-    rm -rf "$cache"/spi-* && mkdir -p "$out.tmp/tree"
-    tree=$out.tmp/tree
-    tar -C "$source_dir" --exclude=./build --exclude='./build-*' --exclude=./.git -c . | tar -x -C "$tree"
-    DEB_BUILD_PROFILES="nocheck pkg.pcd8544-rpi.spi" JOBS="${JOBS:-$(nproc)}" \
-      "$tree/tools/debian-build.sh" amd64 "$out.tmp/packages" >"$out.tmp/build.log" 2>&1 ||
-      { tail -n 30 "$out.tmp/build.log" >&2; die "the SPI build's package does not build"; }
-    mkdir -p "$out"
-    cp "$out.tmp"/packages/pcd8544-rpi_*_amd64.deb "$out/"
-    rm -rf "$out.tmp"
-  fi
-  spi_deb=$(ls "$out"/pcd8544-rpi_*_amd64.deb | tail -n1)
+  variant_package spi "the program for the SPI link" : \
+    DEB_BUILD_PROFILES="nocheck pkg.pcd8544-rpi.spi"
+  spi_deb=$variant_deb
 }
 
 # spi-record.ko for the image's kernel, from its headers (the cache's
