@@ -28,6 +28,10 @@ endif()
 set(PCD8544_ARMEL_SYSROOT "${PCD8544_ARMEL_SYSROOT}" CACHE PATH
     "unpacked armel -dev packages (libgpiod-dev:armel, libgpiod2:armel)")
 set(_pcd8544_libs ${PCD8544_ARMEL_SYSROOT}/usr/lib/${PCD8544_TRIPLET})
+# CMake reads this file again for each try-compile project, without the
+# cache: the sysroot is carried there, or those runs would point pkg-config's
+# environment (set below, shared by the whole process) back at the default.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PCD8544_ARMEL_SYSROOT)
 
 set(CMAKE_LIBRARY_ARCHITECTURE ${PCD8544_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH ${PCD8544_ARMEL_SYSROOT} /usr/${PCD8544_TRIPLET})
