@@ -2,8 +2,11 @@
 // correct run of the SPI reference (pcd8544_rpi_spi_reference's log): each
 // pin write to D/C (wiringPi pin 2, GPIO 27) or RST (pin 4, GPIO 23) as a
 // write to GPSET0 or GPCLR0, a pin made an output as its line cleared (the
-// backend requests it low), and each transfer as GPIO 8 cleared, one FIFO
-// write per byte beside the controller's CS writes, GPIO 8 set. The
+// backend requests it low), and each transfer as GPIO 8 cleared, the
+// controller's clock divider (CDIV 100: 4 MHz from its 400 MHz clock), one
+// FIFO write per byte beside the controller's CS writes (mode 0), GPIO 8
+// set; first, GPIO 9-11 given to the SPI block (ALT0) and GPIO 8 made an
+// output. The
 // checker's own test holds it, and tampered copies of it, against the
 // reference.
 //
@@ -37,7 +40,9 @@ int main(int argc, char **argv) {
         << std::dec << " size 4 name '" << region << "'\n";
   };
   constexpr const char *kGpio = "bcm2835_gpio", *kSpi = "bcm2835-spi";
-  write(kGpio, 0x1c, 1u << 8);  // chip-enable idles high
+  write(kGpio, 0x00, 4u << 27 | 1u << 24);  // GPFSEL0: GPIO 9 ALT0, GPIO 8 output
+  write(kGpio, 0x04, 4u << 3 | 4u);         // GPFSEL1: GPIO 10 and 11 ALT0
+  write(kGpio, 0x1c, 1u << 8);              // chip-enable idles high
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
@@ -50,6 +55,7 @@ int main(int argc, char **argv) {
       write(kGpio, b != 0 ? 0x1c : 0x28, 1u << bcm_of(a));
     } else if (kind == "spi" && words >> a) {
       write(kGpio, 0x28, 1u << 8);
+      write(kSpi, 0x08, 100);   // CLK: 400 MHz / 100
       write(kSpi, 0x00, 0xb0);  // the controller's CS register: transfer active
       std::string hex;
       while (words >> hex) write(kSpi, 0x04, static_cast<unsigned>(std::stoul(hex, nullptr, 16)));

@@ -7,6 +7,7 @@
 //
 //   pi_spi_trace_check --reference SPI_REF.log [--bitbang BITBANG_REF.log]
 //                      --trace QEMU.log [--dc 27] [--rst 23] [--ce 8]
+//                      [--clock-hz 400000000] [--max-hz 4000000]
 //                      [--frames-out FILE]
 //
 // QEMU.log is what `-trace memory_region_ops_write -D QEMU.log` wrote: one
@@ -18,14 +19,23 @@
 // each transfer. The options are BCM GPIO numbers; the references name the
 // program's pins in wiringPi's numbering (D/C 2, RST 4).
 //
+// What the kernel programmed around each byte is read too: the controller's
+// clock divider (CLK, offset 0x08: the block's clock, 400 MHz in qemu 10's
+// raspi0 and raspi3b, over CDIV, 0 meaning 65536) must not give more than
+// --max-hz, the mode in its CS register (offset 0x00: CPHA bit 2, CPOL bit
+// 3) must be mode 0, and the GPIO block's function selects (GPFSEL0 and
+// GPFSEL1, offsets 0x00 and 0x04) must give MISO, MOSI and SCLK (GPIO 9, 10
+// and 11) to the SPI block (ALT0). The device tree lets spidev run at up to
+// 125 MHz, as Raspberry Pi OS's overlay does, so a program that asks for
+// more than the panel takes is not clamped into passing.
+//
 // Checked: every FIFO byte is written while chip-enable is low (no stray
-// byte) and D/C does not change while it is low; the transfers (chip-enable
-// low to high) are exactly the reference's, byte for byte and each with its
-// D/C level, in order; the controller model fed from the log (RST and
-// chip-enable as the log sets them, the bytes through its SPI entry) records
-// no protocol fault and shows at the end of each frame the picture the model
-// shows fed the SPI reference, and the bit-banged reference's. Exit status 0
-// when all holds, 1 with the first difference on standard error, 2 for
+// byte), at no more than --max-hz, in mode 0, with GPIO 9-11 in ALT0, and D/C does not change while
+// it is low; the transfers (chip-enable low to high) are exactly the reference's, byte for byte and
+// each with its D/C level, in order; the controller model fed from the log (RST and chip-enable as
+// the log sets them, the bytes through its SPI entry) records no protocol fault and shows at the
+// end of each frame the picture the model shows fed the SPI reference, and the bit-banged
+// reference's. Exit status 0 when all holds, 1 with the first difference on standard error, 2 for
 // unusable input.
 #include <stdio.h>
 #include <stdlib.h>
@@ -100,7 +110,7 @@ Reference read_reference(const std::string &path) {
 
 // One register write of the log that matters here.
 struct RegisterWrite {
-  enum Kind { kFifo, kSet, kClear } kind;
+  enum Kind { kFifo, kSet, kClear, kSpiCs, kSpiClk, kFsel0, kFsel1 } kind;
   uint32_t value;
   size_t line_number;
 };
@@ -137,7 +147,11 @@ std::vector<RegisterWrite> read_log(const std::string &path) {
       unusable(path + ":" + std::to_string(number) + ": cannot read the write: " + line);
     const unsigned offset = static_cast<unsigned>(*addr & 0xfff);
     const auto v = static_cast<uint32_t>(*value);
+    if (spi && offset == 0x00) writes.push_back({RegisterWrite::kSpiCs, v, number});
     if (spi && offset == 0x04) writes.push_back({RegisterWrite::kFifo, v, number});
+    if (spi && offset == 0x08) writes.push_back({RegisterWrite::kSpiClk, v, number});
+    if (gpio && offset == 0x00) writes.push_back({RegisterWrite::kFsel0, v, number});
+    if (gpio && offset == 0x04) writes.push_back({RegisterWrite::kFsel1, v, number});
     if (gpio && offset == 0x1c) writes.push_back({RegisterWrite::kSet, v, number});
     if (gpio && offset == 0x28) writes.push_back({RegisterWrite::kClear, v, number});
   }
@@ -146,6 +160,26 @@ std::vector<RegisterWrite> read_log(const std::string &path) {
 
 struct Pins {
   unsigned dc = 27, rst = 23, ce = 8;
+};
+
+// What the controller and the pins were set to when a byte went: each
+// register's last write (before any, the reset values: CLK 0, CS 0, every
+// pin an input).
+struct Setting {
+  uint32_t cs = 0, clk = 0, fsel0 = 0, fsel1 = 0;
+
+  uint32_t divider() const { return (clk & 0xffff) != 0 ? clk & 0xffff : 0x10000; }
+  unsigned mode() const { return (cs >> 3 & 1) << 1 | (cs >> 2 & 1); }  // CPOL, CPHA
+  // GPIO 9 (GPFSEL0 bits 27-29), 10 and 11 (GPFSEL1 bits 0-2, 3-5); 4 is ALT0.
+  std::string not_alt0() const {
+    const unsigned fields[] = {fsel0 >> 27 & 7, fsel1 & 7, fsel1 >> 3 & 7};
+    std::string text;
+    for (unsigned i = 0; i < 3; i++)
+      if (fields[i] != 4)
+        text += (text.empty() ? "GPIO " : ", GPIO ") + std::to_string(9 + i) + " in function " +
+                std::to_string(fields[i]);
+    return text;
+  }
 };
 
 }  // namespace
@@ -209,6 +243,7 @@ std::string transfer_text(const Transfer &t) {
 int main(int argc, char **argv) {
   std::string reference_path, bitbang_path, trace_path, frames_out;
   Pins pins;
+  double clock_hz = 400e6, max_hz = 4e6;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) unusable("usage: --reference REF --trace LOG [--dc N --rst N --ce N]");
@@ -219,6 +254,10 @@ int main(int argc, char **argv) {
       bitbang_path = next;
     else if (arg == "--trace")
       trace_path = next;
+    else if (arg == "--clock-hz")
+      clock_hz = std::stod(next);
+    else if (arg == "--max-hz")
+      max_hz = std::stod(next);
     else if (arg == "--frames-out")
       frames_out = next;
     else if (arg == "--dc" || arg == "--rst" || arg == "--ce")
@@ -252,9 +291,33 @@ int main(int argc, char **argv) {
   std::vector<Transfer> transfers;
   size_t bytes = 0;
   std::vector<std::string> frames;
+  Setting setting;
+  double fastest = 0;
   for (const RegisterWrite &w : read_log(trace_path)) {
     const std::string where = trace_path + ":" + std::to_string(w.line_number) + ": ";
+    if (w.kind == RegisterWrite::kSpiCs) setting.cs = w.value;
+    if (w.kind == RegisterWrite::kSpiClk) setting.clk = w.value;
+    if (w.kind == RegisterWrite::kFsel0) setting.fsel0 = w.value;
+    if (w.kind == RegisterWrite::kFsel1) setting.fsel1 = w.value;
+    if (w.kind != RegisterWrite::kFifo && w.kind != RegisterWrite::kSet &&
+        w.kind != RegisterWrite::kClear)
+      continue;
     if (w.kind == RegisterWrite::kFifo) {
+      char text[128];
+      const double hz = clock_hz / setting.divider();
+      if (hz > max_hz) {
+        snprintf(text, sizeof text, "a byte sent at %.3f MHz (CDIV %u), above %.3f MHz", hz / 1e6,
+                 static_cast<unsigned>(setting.divider()), max_hz / 1e6);
+        refuse(where + text);
+      }
+      if (setting.mode() != 0) {
+        snprintf(text, sizeof text, "a byte sent in SPI mode %u (CS register 0x%x), not mode 0",
+                 setting.mode(), static_cast<unsigned>(setting.cs));
+        refuse(where + text);
+      }
+      if (const std::string off = setting.not_alt0(); !off.empty())
+        refuse(where + "a byte sent with " + off + ", not ALT0 (the SPI block's)");
+      fastest = hz > fastest ? hz : fastest;
       if (ce != false)
         refuse(where + "a byte sent with chip-enable (GPIO " + std::to_string(pins.ce) +
                ") not low: a stray byte");
@@ -327,8 +390,9 @@ int main(int argc, char **argv) {
   for (const Transfer &t : transfers) commands += t.data ? 0 : t.bytes.size();
   printf(
       "%zu bytes (%zu commands, %zu data) in %zu transfers, each the reference's, chip-enable "
-      "low around each; %zu frames, each the reference's picture%s\n",
-      bytes, commands, bytes - commands, transfers.size(), frames.size(),
+      "low around each, at most %.3f MHz, mode 0, GPIO 9-11 ALT0; %zu frames, each the "
+      "reference's picture%s\n",
+      bytes, commands, bytes - commands, transfers.size(), fastest / 1e6, frames.size(),
       bitbang_path.empty() ? "" : " and the bit-banged link's");
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The SPI log checker on a log made from the reference run as a correct
 # kernel and controller would write it: it must pass that, and refuse it with
-# one byte changed, D/C written the other way once, a transfer cut short, or
-# a stray byte sent with chip-enable high.
+# one byte changed, D/C written the other way once, a transfer cut short, a
+# stray byte sent with chip-enable high, the clock above 4 MHz, another SPI
+# mode, or one of the SPI pins not given to the SPI block.
 #   spi_trace_check_test.sh SPI_REFERENCE BITBANG_REFERENCE CHECKER LOG_EXAMPLE TAMPER
 set -euo pipefail
 spi_reference=$1 reference=$2 checker=$3 example=$4 tamper=$5
@@ -26,7 +27,7 @@ echo "accepted: $(cat "$work/out.txt")"
 
 bytes=$(grep -cE "addr 0x[0-9a-f]*004 .*bcm2835-spi" "$work/good.log")
 for how in "byte $((bytes / 2))" "byte $bytes" "dc 3" "dc 6" "cut $((bytes - 10))" "cut 1" \
-           "stray 20"; do
+           "stray 20" "clock 98" "clock 2" "csbit 2" "csbit 3" "fsel 9" "fsel 10" "fsel 11"; do
   # shellcheck disable=SC2086
   "$tamper" $how "$work/good.log" "$work/bad.log"
   status=0

@@ -91,7 +91,7 @@ awk -v gpio="$gpio_phandle" -v pins="$pins_phandle" '
     print "\t\t\tspidev@0 {"
     print "\t\t\t\tcompatible = \"rohm,dh2228fv\";"
     print "\t\t\t\treg = <0x00>;"
-    print "\t\t\t\tspi-max-frequency = <4000000>;"
+    print "\t\t\t\tspi-max-frequency = <125000000>;"
     print "\t\t\t};"
     inside = 0
   }
@@ -215,7 +215,8 @@ else
   failures=$((failures + 1))
 fi
 bytes=$(grep -cE "addr 0x[0-9a-f]*004 .*name 'bcm2835-spi'" "$run/qemu.log" || true)
-for how in "byte $((bytes / 2))" "dc 5" "cut $((bytes - 100))" "stray $((bytes / 3))"; do
+for how in "byte $((bytes / 2))" "dc 5" "cut $((bytes - 100))" "stray $((bytes / 3))" \
+           "clock 98" "csbit 3" "fsel 10"; do
   # shellcheck disable=SC2086
   "$here/tamper.py" $how "$run/qemu.log" "$run/tampered.log"
   status=0
