@@ -4,10 +4,11 @@
 # version, served from a local repository.
 #   piuparts.sh WORK_DIR PACKAGE.deb...
 # WORK_DIR keeps the base tarball (mmdebstrap, minbase, made once from
-# Debian's mirror) between runs. The previous version is the same source
-# built as <version>~pre1 (tools/debian-build.sh), so that the upgrade runs
-# over everything debian/ does now: the maintainer scripts, the group, the
-# unit's restart. Each test's log is in WORK_DIR/logs.
+# Debian's mirror) between runs. The previous version is the same packages
+# under the version <version>~pre1 (tools/deb-version.sh: repacked, not
+# built again), so that the upgrade runs over everything debian/ does now:
+# the maintainer scripts, the group, the unit's restart. Each test's log is
+# in WORK_DIR/logs.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 WORK_DIR PACKAGE.deb..." >&2; exit 2; }
 work=$1; shift
@@ -38,8 +39,7 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 previous=${version}~pre1
 repo=$work/repo
 rm -rf "$repo"
-JOBS=${JOBS:-$(nproc)} "$src/tools/debian-build.sh" "$arch" "$repo" "$previous"
-rm -rf "$repo/dbgsym"
+for deb in "${debs[@]}"; do "$src/tools/deb-version.sh" "$deb" "$previous" "$repo"; done
 (cd "$repo" && dpkg-scanpackages --multiversion . /dev/null >Packages 2>/dev/null)
 names=()
 for deb in "${debs[@]}"; do names+=("$(dpkg-deb -f "$deb" Package)"); done

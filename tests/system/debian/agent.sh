@@ -331,15 +331,17 @@ if [ "$phase" = 2 ]; then
   check "without its chip the service failed at boot and says why: $why" test -n "$why"
   restarts=$(nrestarts)
   starts=$(grep -c '^Starting ' "$out/journal-nochip.txt")
-  sleep 60
+  # A retry on the unit's timer would come within RestartSec (5 s): three of
+  # those without one show there is no loop.
+  sleep 15
   journalctl -b -u "$unit" -o cat --no-pager >"$out/journal-nochip.txt"
   more_starts=$(($(grep -c '^Starting ' "$out/journal-nochip.txt") - starts))
   more_restarts=$(($(nrestarts) - restarts))
-  check "and waits, no loop: in a minute $more_restarts restarts, $more_starts starts" \
+  check "and waits, no loop: in 15 s $more_restarts restarts, $more_starts starts" \
     test "$more_restarts" = 0 -a "$more_starts" = 0
 
   delay=$(sed -n 's/.*pcd8544test\.chipdelay=\([0-9]*\).*/\1/p' /proc/cmdline)
-  while [ "$(uptime_ms)" -lt $((${delay:-130} * 1000)) ]; do sleep 1; done
+  while [ "$(uptime_ms)" -lt $((${delay:-0} * 1000)) ]; do sleep 1; done
   trace_start
   info "$(uptime_ms) ms after boot, the chips appear: $(make_chip first gpio-brcmstb@107d508500 32), $(make_chip rp1 $chip_label 54)"
   arrived=$(uptime_ms)

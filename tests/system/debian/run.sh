@@ -4,8 +4,8 @@
 # kernel's GPIO simulator stands in for the Raspberry Pi's pin controller.
 # The program package is installed with dpkg, its service enabled and
 # checked (see agent.sh), the kernel's trace of the pin writes decoded on
-# the host, the package upgraded to a newer build of the same source while
-# the service runs, the system booted a second time with its chip made
+# the host, the package upgraded to a newer version of itself while the
+# service runs, the system booted a second time with its chip made
 # late (labelled pinctrl-rp1, first behind another chip, then as gpiochip0),
 # and the package removed and purged.
 #
@@ -15,9 +15,12 @@
 #     TRACE_CHECK  the host-side decoder of the kernel's trace
 #   PCD8544_TEST_BREAK=group run.sh ...  breaks the service on purpose (its
 #     group does not exist): the run must then fail.
-#   JOBS=N          parallel jobs for the newer build (default: nproc)
-#   CHIP_DELAY=S    seconds after boot before the late chip appears (130:
-#                   past the two minutes of the unit's start limit)
+#   JOBS=N          parallel jobs for the SPI build (default: nproc)
+#   CHIP_DELAY=S    seconds after boot before the late chip appears (by
+#                   default it comes as soon as the service is seen to wait:
+#                   one start at boot and no retry leave the unit's start
+#                   limit, 10 in two minutes, far away, so waiting out those
+#                   two minutes proves nothing more)
 #
 #   run.sh --customize ROOTFS CACHE SOURCE_DIR   (mmdebstrap's hook, internal)
 set -euo pipefail
@@ -158,39 +161,10 @@ if [ ! -f "$base/root.img" ]; then
   mv "$base.tmp" "$base"
 fi
 
-# --- a newer version of the same source, to upgrade to ---
-# The tree is copied without its builds and its version raised by a fourth
-# number where it is kept: CMake's project() (the packages' version) and the
-# changelogs, a new entry on top. Cached by the source's contents but for the
-# tests, which the packages do not hold (and which the build skips: nocheck).
-bump_version() {
-  local tree=$1 old new entry
-  old=$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' "$tree/CMakeLists.txt")
-  [ -n "$old" ] || die "no project() VERSION in CMakeLists.txt"
-  new=$old.1
-  sed -i "s/^\(project(.* VERSION \)$old/\1$new/" "$tree/CMakeLists.txt"
-  entry="  * Newer build of the same source (make test-debian's upgrade).\n\n"
-  entry+=" -- pcd8544_rpi test <test@localhost>  $(date -R -u)\n\n"
-  if [ -f "$tree/packaging/debian/changelog.in" ]; then
-    sed -i "1s/@PROJECT_VERSION@/$old/" "$tree/packaging/debian/changelog.in"
-    { printf "pcd8544-rpi (@PROJECT_VERSION@) unstable; urgency=medium\n\n$entry"
-      cat "$tree/packaging/debian/changelog.in"; } >"$tree/changelog.new"
-    mv "$tree/changelog.new" "$tree/packaging/debian/changelog.in"
-  fi
-  if [ -f "$tree/debian/changelog" ]; then
-    local source version
-    source=$(sed -n '1s/ .*//p' "$tree/debian/changelog")
-    version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$tree/debian/changelog")
-    { printf "$source (${version/$old/$new}) unstable; urgency=medium\n\n$entry"
-      cat "$tree/debian/changelog"; } >"$tree/changelog.new"
-    mv "$tree/changelog.new" "$tree/debian/changelog"
-  fi
-}
 # variant_package NAME WHAT PREPARE [VAR=VALUE...]: the program package of
 # the same source built another way, in a copy of the tree that the function
 # PREPARE may change first (":" for none), by dpkg-buildpackage alone with
-# the given settings (lintian, which make packages-native adds, would refuse
-# a test's changelog entry). Built once per source, the tests aside, and
+# the given settings (no lintian: make packages checks the packages). Built once per source, the tests aside, and
 # cached in $cache/NAME-KEY; sets variant_deb.
 variant_package() {
   local name=$1 what=$2 prepare=$3 key out tree
@@ -213,9 +187,16 @@ variant_package() {
   fi
   variant_deb=$(ls "$out"/pcd8544-rpi_*_amd64.deb | tail -n1)
 }
-variant_package newer "the same source as a newer version" bump_version \
-  DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck"
-newer_deb=$variant_deb
+# --- a newer version of the same package, to upgrade to ---
+# The package itself under a version with a fourth number in its upstream
+# part (1.2.3-1 becomes 1.2.3.1-1): repacked, not built again
+# (tools/deb-version.sh).
+version=$(dpkg-deb -f "$program_deb" Version)
+upstream=${version%-*}
+newer=${upstream}.1${version#"$upstream"}
+newer_deb=$cache/newer/pcd8544-rpi_${newer}_amd64.deb
+rm -rf "$cache/newer"
+"$source_dir/tools/deb-version.sh" "$program_deb" "$newer" "$cache/newer"
 [ "$(basename "$newer_deb")" != "$(basename "$program_deb")" ] ||
   die "the newer build has the same version as $program_deb"
 log "upgrade: $(basename "$program_deb") to $(basename "$newer_deb")"
@@ -299,7 +280,7 @@ results
 check_phase 1
 check_traces 1 trace
 
-boot 2 "pcd8544test.chip=late pcd8544test.chipdelay=${CHIP_DELAY:-130}"
+boot 2 "pcd8544test.chip=late pcd8544test.chipdelay=${CHIP_DELAY:-0}"
 results
 check_phase 2
 check_traces 2 trace-late trace-chip0
