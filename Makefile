@@ -178,12 +178,15 @@ clean:
 # libgpiod 1.6 once either way).
 BOARDS ?= zero 3b 4b
 GPIOD ?= 1
+PI_SPI ?= 1
+SPI_BOARDS ?= 3b zero
+PI_CONFIGS = $(foreach b,$(BOARDS),$(if $(filter zero,$(b)),zero:1,$(foreach v,$(GPIOD),$(b):$(v))))
 .PHONY: test-pi
-test-pi: deps
-	@set -e; for b in $(BOARDS); do \
-	  if [ $$b = zero ]; then modes=1; else modes="$(GPIOD)"; fi; \
-	  for v in $$modes; do PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/test-pi.sh --board $$b $$v; done; \
-	done
+# The boards are built one after another, then booted side by side, at most
+# JOBS at once (tests/system/pi/boards.sh); with the SPI boards unless PI_SPI=0.
+test-pi: deps $(if $(filter 1,$(PI_SPI)),deps-pi-spi)
+	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/boards.sh $(PI_CONFIGS) \
+	  $(if $(filter 1,$(PI_SPI)),$(foreach b,$(SPI_BOARDS),spi:$(b)))
 
 # make bench-pi: what a frame and a status cycle cost on the emulated Pi Zero
 # and Pi 3 (COST_BOARDS), in guest instructions under qemu's -icount, as
@@ -197,14 +200,11 @@ bench-pi: deps
 # make test-pi-spi: the program built for the SPI link on an emulated
 # Raspberry Pi 3 and Pi Zero under Debian 13's qemu 10 (the kernel's
 # spi-bcm2835 and spidev), proved from qemu's log of every register write,
-# and the cost of each link on the Pi 3 (tests/system/pi/spi/test-pi-spi.sh).
-# SPI_BOARDS picks the boards; make test-pi runs it too, unless PI_SPI=0.
-PI_SPI ?= 1
-SPI_BOARDS ?= 3b zero
-.PHONY: test-pi-spi
-test-pi-spi: deps
+# and the cost of each link on the Pi 3 in the same boot
+# (tests/system/pi/spi/test-pi-spi.sh). SPI_BOARDS picks the boards; make
+# test-pi runs them too, beside its own, unless PI_SPI=0.
+.PHONY: test-pi-spi deps-pi-spi
+deps-pi-spi:
 	@tools/deps.sh --pi-spi
-	@set -e; for b in $(SPI_BOARDS); do \
-	  PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/spi/test-pi-spi.sh $$b; \
-	done
-test-pi: $(if $(filter 1,$(PI_SPI)),test-pi-spi)
+test-pi-spi: deps deps-pi-spi
+	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/boards.sh $(foreach b,$(SPI_BOARDS),spi:$(b))

@@ -25,7 +25,10 @@
 # nothing is installed on the host for the guest; downloads, the unpacked
 # kernels, the armel sysroot and the Debian 13 chroot are kept under
 # build/pi/, shared with test-pi-spi.sh (lib.sh). PRESET chooses the host build of the checker (default:
-# default). ICOUNT=0 runs the guest without -icount (see below).
+# default). ICOUNT=0 runs the guest without -icount (see below). STAGE=build
+# makes the downloads and builds only; STAGE=boot takes them as made and
+# builds nothing, so that boards whose builds share trees can boot side by
+# side (boards.sh).
 set -euo pipefail
 board=3b mode=1 cost=0
 usage() { echo "usage: $0 [--board zero|3b|4b] [--cost] [1|2]" >&2; exit 2; }
@@ -46,6 +49,8 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../.." && pwd)
 preset=${PRESET:-default}
+stage=${STAGE:-all}
+case $stage in all | build | boot) ;; *) usage ;; esac
 cache=$src/build/pi
 work=$cache/$board-gpiod$mode
 
@@ -105,7 +110,20 @@ fi
 [ "$board" = 4b ] && need_qemu10
 
 # ---- The program and the guest's userland ----------------------------------
-if [ "$arch" = armel ]; then
+if [ "$stage" = boot ]; then
+  # (As the build stage left them.)
+  case $arch:$mode in
+    armel:*) armel_sysroot
+      program=$src/build/cross-armel/app/pcd8544_rpi
+      static_program=$src/build/cross-armel-static/app/pcd8544_rpi
+      guest_userland armel 1 ;;
+    *:1) program=$src/build/cross-arm64/app/pcd8544_rpi
+      guest_userland arm64 1 ;;
+    *) program=$chroot_dir/build-pi/app/pcd8544_rpi
+      debs=$cache/userland-$arch-gpiod$mode ;;
+  esac
+  [ -x "$program" ] && [ -e "$work/bin/fixed_sysinfo.so" ] || fail "not built: run STAGE=build first"
+elif [ "$arch" = armel ]; then
   armel_sysroot
   cmake --preset cross-armel -DPCD8544_ARMEL_SYSROOT="$sysroot" -DPCD8544_BUILD_PI_COST=$cost \
     >"$cache/configure-cross-armel.log"
@@ -139,7 +157,9 @@ elif [ "$mode" = 1 ]; then
     "$here/fixed_sysinfo.c"
   guest_userland arm64 1
 else
-  # The tree as it is now, tracked and new files alike, built in the chroot.
+  # The tree as it is now, tracked and new files alike, built in the chroot
+  # (the files' times kept, so that a build of the same tree for the other
+  # board builds nothing).
   rm -rf "$chroot_dir/src"
   mkdir -p "$chroot_dir/src" "$chroot_dir/build-pi"
   (cd "$src" && git ls-files -co --exclude-standard -z | xargs -0 tar -cf - ) |
@@ -182,10 +202,17 @@ else
 fi
 
 # The host's half: the reference run and the checker.
-cmake --preset "$preset" >"$cache/configure-$preset.log"
-cmake --build --preset "$preset" --target pcd8544_rpi_reference pi_trace_check -j "${JOBS:-8}" \
-  >/dev/null
+if [ "$stage" != boot ]; then
+  cmake --preset "$preset" >"$cache/configure-$preset.log"
+  cmake --build --preset "$preset" --target pcd8544_rpi_reference pi_trace_check -j "${JOBS:-8}" \
+    >/dev/null
+  if [ "$cost" = 1 ]; then
+    cmake --build "$(dirname "$(dirname "$program")")" --target pi_cost_gpiod pi_cost_null \
+      -j "${JOBS:-8}" >/dev/null
+  fi
+fi
 host_build=$src/build/$preset/tests/system/pi
+[ "$stage" = build ] && { say "built"; exit 0; }
 
 # ---- The initramfs ----------------------------------------------------------
 staging=$work/initramfs
@@ -199,8 +226,6 @@ if [ "$arch" = armel ]; then
 fi
 if [ "$cost" = 1 ]; then
   [ ${#icount[@]} -gt 0 ] || fail "--cost needs -icount (ICOUNT=1)"
-  cmake --build "$(dirname "$(dirname "$program")")" --target pi_cost_gpiod pi_cost_null \
-    -j "${JOBS:-8}" >/dev/null
   for kind in gpiod null; do
     install -m 0755 "$(dirname "$(dirname "$program")")/bench/pi/pi_cost_$kind" "$staging/opt/pcd8544/"
   done

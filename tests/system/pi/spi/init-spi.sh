@@ -2,9 +2,9 @@
 # /init of the emulated Raspberry Pi's initramfs for the SPI link's proof
 # (see test-pi-spi.sh). Brings up the kernel's SPI controller driver and
 # spidev, runs the status program built for the SPI link while qemu logs
-# every register write, then the cases where it must refuse to start, and
-# sends what it saw to the host over the second serial port, one section at
-# a time (init-common.sh).
+# every register write, then the cases where it must refuse to start, then
+# (the Pi 3) the cost of each link, and sends what it saw to the host over
+# the second serial port, one section at a time (init-common.sh).
 # shellcheck source-path=SCRIPTDIR source=../init-common.sh
 . /lib/pi-test/init-common.sh
 guest_start
@@ -22,17 +22,6 @@ until [ -c /dev/spidev0.0 ] || [ $tries -ge 250 ]; do
 done
 { uname -r; ls /dev/spidev* 2>&1; } >/tmp/spidev.txt
 emit spidev /tmp/spidev.txt
-# The cost boot: the measurements alone, as root (see spi_cost.cpp).
-if [ "$MODE" = cost ]; then
-  mount -t tracefs tracefs /sys/kernel/tracing
-  echo 16384 >/sys/kernel/tracing/buffer_size_kb
-  fixed_temperature
-  /opt/pcd8544/spi_cost 3>/tmp/cost.txt >/dev/null 2>/tmp/cost.err
-  echo "status $?" >>/tmp/cost.txt
-  cat /tmp/cost.err >>/tmp/cost.txt
-  emit cost /tmp/cost.txt
-  guest_done
-fi
 gpiodetect >/tmp/gpiodetect.txt 2>&1
 emit gpiodetect /tmp/gpiodetect.txt
 gpioset --version 2>&1 | head -n 1 >/tmp/tools
@@ -76,5 +65,23 @@ for held in 27:dc_busy 23:rst_busy; do
   refused "${held##*:}" su -s /bin/sh pi -c "exec $program"
   kill $holder; wait $holder
 done
+
+# ---- The cost of each link (the Pi 3), as root (see spi_cost.cpp) -----------
+if [ -x /opt/pcd8544/spi_cost ]; then
+  # The end of the proof's part of qemu's register log: GPIO 4, which
+  # nothing else here drives, set high once (the host reads the log up to
+  # that write).
+  if grep -q 'v1\.' /tmp/tools; then
+    gpioset "$header" 4=1
+  else
+    gpioset -t 0 -c "$header" 4=1
+  fi
+  mount -t tracefs tracefs /sys/kernel/tracing
+  echo 16384 >/sys/kernel/tracing/buffer_size_kb
+  /opt/pcd8544/spi_cost 3>/tmp/cost.txt >/dev/null 2>/tmp/cost.err
+  echo "status $?" >>/tmp/cost.txt
+  cat /tmp/cost.err >>/tmp/cost.txt
+  emit cost /tmp/cost.txt
+fi
 
 guest_done

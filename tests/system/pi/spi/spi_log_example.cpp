@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
   }
   auto write = [&](const char *region, unsigned offset, unsigned value) {
     out << "memory_region_ops_write cpu 0 mr 0x5555 addr 0x" << std::hex
-        << (region[7] == 's' ? 0x3f204000u : 0x3f200000u) + offset << " value 0x" << value
+        << (std::string(region) == "bcm2835-spi" ? 0x3f204000u : 0x3f200000u) + offset << " value 0x" << value
         << std::dec << " size 4 name '" << region << "'\n";
   };
   constexpr const char *kGpio = "bcm2835_gpio", *kSpi = "bcm2835-spi";

@@ -8,7 +8,7 @@
 //   pi_spi_trace_check --reference SPI_REF.log [--bitbang BITBANG_REF.log]
 //                      --trace QEMU.log [--dc 27] [--rst 23] [--ce 8]
 //                      [--clock-hz 400000000] [--max-hz 4000000]
-//                      [--frames-out FILE]
+//                      [--until-high GPIO] [--frames-out FILE]
 //
 // QEMU.log is what `-trace memory_region_ops_write -D QEMU.log` wrote: one
 // line per register write, with the region's name. Of those, the SPI
@@ -28,6 +28,10 @@
 // and 11) to the SPI block (ALT0). The device tree lets spidev run at up to
 // 125 MHz, as Raspberry Pi OS's overlay does, so a program that asks for
 // more than the panel takes is not clamped into passing.
+//
+// --until-high N reads the log up to the first write that drives GPIO N
+// high: the guest's mark that what follows (the cost runs) is not the
+// proof's.
 //
 // Checked: every FIFO byte is written while chip-enable is low (no stray
 // byte), at no more than --max-hz, in mode 0, with GPIO 9-11 in ALT0, and D/C does not change while
@@ -118,7 +122,7 @@ struct RegisterWrite {
 // "... memory_region_ops_write cpu 0 mr 0x... addr 0x4 value 0x21 size 4
 // name 'bcm2835-spi'": the writes to the SPI FIFO, GPSET0 and GPCLR0, in
 // order. addr is the offset in the region (the low 12 bits are, either way).
-std::vector<RegisterWrite> read_log(const std::string &path) {
+std::vector<RegisterWrite> read_log(const std::string &path, int until_high) {
   std::ifstream in(path);
   if (!in) unusable("cannot read " + path);
   std::vector<RegisterWrite> writes;
@@ -152,6 +156,7 @@ std::vector<RegisterWrite> read_log(const std::string &path) {
     if (spi && offset == 0x08) writes.push_back({RegisterWrite::kSpiClk, v, number});
     if (gpio && offset == 0x00) writes.push_back({RegisterWrite::kFsel0, v, number});
     if (gpio && offset == 0x04) writes.push_back({RegisterWrite::kFsel1, v, number});
+    if (gpio && offset == 0x1c && until_high >= 0 && (v >> until_high & 1) != 0) break;
     if (gpio && offset == 0x1c) writes.push_back({RegisterWrite::kSet, v, number});
     if (gpio && offset == 0x28) writes.push_back({RegisterWrite::kClear, v, number});
   }
@@ -244,6 +249,7 @@ int main(int argc, char **argv) {
   std::string reference_path, bitbang_path, trace_path, frames_out;
   Pins pins;
   double clock_hz = 400e6, max_hz = 4e6;
+  int until_high = -1;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) unusable("usage: --reference REF --trace LOG [--dc N --rst N --ce N]");
@@ -258,6 +264,8 @@ int main(int argc, char **argv) {
       clock_hz = std::stod(next);
     else if (arg == "--max-hz")
       max_hz = std::stod(next);
+    else if (arg == "--until-high")
+      until_high = std::stoi(next);
     else if (arg == "--frames-out")
       frames_out = next;
     else if (arg == "--dc" || arg == "--rst" || arg == "--ce")
@@ -268,7 +276,8 @@ int main(int argc, char **argv) {
       unusable("unknown option " + arg);
   }
   if (reference_path.empty() || trace_path.empty()) unusable("--reference and --trace are needed");
-  if (pins.dc > 31 || pins.rst > 31 || pins.ce > 31) unusable("GPIO numbers are 0-31 here");
+  if (pins.dc > 31 || pins.rst > 31 || pins.ce > 31 || until_high > 31)
+    unusable("GPIO numbers are 0-31 here");
 
   Reference reference = read_reference(reference_path);
   std::vector<std::string> reference_frames;
@@ -293,7 +302,7 @@ int main(int argc, char **argv) {
   std::vector<std::string> frames;
   Setting setting;
   double fastest = 0;
-  for (const RegisterWrite &w : read_log(trace_path)) {
+  for (const RegisterWrite &w : read_log(trace_path, until_high)) {
     const std::string where = trace_path + ":" + std::to_string(w.line_number) + ": ";
     if (w.kind == RegisterWrite::kSpiCs) setting.cs = w.value;
     if (w.kind == RegisterWrite::kSpiClk) setting.clk = w.value;

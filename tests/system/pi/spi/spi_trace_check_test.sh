@@ -25,6 +25,17 @@ grep -q "frames, each the reference's picture and the bit-banged link's" "$work/
   fail "$(cat "$work/out.txt")"
 echo "accepted: $(cat "$work/out.txt")"
 
+# What follows the guest's mark (GPIO 4 set high) is not the proof's: a
+# byte sent there is passed over with --until-high 4, and refused without.
+{ cat "$work/good.log"
+  echo "memory_region_ops_write cpu 0 mr 0x5555 addr 0x3f20001c value 0x10 size 4 name 'bcm2835_gpio'"
+  grep -m 1 -E "addr 0x3f204004 " "$work/good.log"; } >"$work/marked.log"
+"$checker" --reference "$ref" --trace "$work/marked.log" --until-high 4 >/dev/null ||
+  fail "the checker read past the mark"
+status=0
+"$checker" --reference "$ref" --trace "$work/marked.log" >/dev/null 2>&1 || status=$?
+[ "$status" = 1 ] || fail "without --until-high, what follows the mark must count (status $status)"
+
 bytes=$(grep -cE "addr 0x[0-9a-f]*004 .*bcm2835-spi" "$work/good.log")
 for how in "byte $((bytes / 2))" "byte $bytes" "dc 3" "dc 6" "cut $((bytes - 10))" "cut 1" \
            "stray 20" "clock 98" "clock 2" "csbit 2" "csbit 3" "fsel 9" "fsel 10" "fsel 11"; do

@@ -12,8 +12,8 @@
 #
 #   tests/system/pi/spi/test-pi-spi.sh [3b|zero]
 #     3b    raspi3b, Debian 12's arm64 kernel (spi-bcm2835 a module), the
-#           program cross-built with the cross-arm64 preset; then a second
-#           boot under -icount for the cost of each link
+#           program cross-built with the cross-arm64 preset; in the same
+#           boot, after the proof, the cost of each link (-icount)
 #     zero  raspi0, Debian 12's armel rpi kernel (SPI built in), the program
 #           built for ARMv6 soft-float with the cross-armel preset
 #           (cmake/armel-armv6.cmake) against the armel sysroot
@@ -21,11 +21,14 @@
 # Downloads (Debian 12's kernels, userlands and armel sysroot, the Debian 13
 # chroot holding qemu 10) are kept under build/pi/, shared with test-pi.sh
 # (../lib.sh); this script's own files are in build/pi/spi/. PRESET chooses
-# the host build of the checker (default: default).
+# the host build of the checker (default: default). STAGE=build makes the
+# downloads and builds only, STAGE=boot takes them as made (../boards.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../../.." && pwd)
 preset=${PRESET:-default}
+stage=${STAGE:-all}
+case $stage in all | build | boot) ;; *) echo "STAGE: all, build or boot" >&2; exit 2 ;; esac
 cache=$src/build/pi
 spi=$cache/spi
 board=${1:-3b}
@@ -101,41 +104,48 @@ dtc -q -I dts -O dtb "$work/board-spi.dts" -o "$work/board-spi.dtb"
 # ---- The program, built for the SPI link ------------------------------------
 mkdir -p "$work/bin"
 if [ "$board" = 3b ]; then
-  "$src/tools/deps.sh" --cross
-  cmake --preset cross-arm64 -B "$spi/cross-arm64" -DPCD8544_LINK=spi -DPCD8544_BUILD_TESTS=OFF \
-    >"$spi/configure-cross-arm64.log"
-  grep -q -- '-- Program link: spi' "$spi/configure-cross-arm64.log" || fail "not an SPI build"
-  cmake --build "$spi/cross-arm64" --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
   program=$spi/cross-arm64/app/pcd8544_rpi
-  aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$work/bin/fixed_sysinfo.so" \
-    "$src/tests/system/pi/fixed_sysinfo.c"
-  aarch64-linux-gnu-g++ -O2 -Wall -Wextra -Wpedantic -Werror -std=c++20 -I"$src/driver" \
-    -I"$src/gpio" "$here/spi_cost.cpp" "$spi/cross-arm64/libpcd8544.a" \
-    "$spi/cross-arm64/gpio/libpcd8544_gpiod.a" -lgpiod -o "$work/bin/spi_cost"
+  if [ "$stage" != boot ]; then
+    "$src/tools/deps.sh" --cross
+    cmake --preset cross-arm64 -B "$spi/cross-arm64" -DPCD8544_LINK=spi -DPCD8544_BUILD_TESTS=OFF \
+      >"$spi/configure-cross-arm64.log"
+    grep -q -- '-- Program link: spi' "$spi/configure-cross-arm64.log" || fail "not an SPI build"
+    cmake --build "$spi/cross-arm64" --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
+    aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$work/bin/fixed_sysinfo.so" \
+      "$src/tests/system/pi/fixed_sysinfo.c"
+    aarch64-linux-gnu-g++ -O2 -Wall -Wextra -Wpedantic -Werror -std=c++20 -I"$src/driver" \
+      -I"$src/gpio" "$here/spi_cost.cpp" "$spi/cross-arm64/libpcd8544.a" \
+      "$spi/cross-arm64/gpio/libpcd8544_gpiod.a" -lgpiod -o "$work/bin/spi_cost"
+  fi
   guest_userland arm64 1
   libdirs=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu
   machine=(qemu-system-aarch64 -M raspi3b -m 1G)
   console="earlycon=pl011,mmio32,0x3f201000 console=ttyAMA0"
 else
   armel_sysroot
-  cmake --preset cross-armel -B "$spi/cross-armel" -DPCD8544_LINK=spi \
-    -DPCD8544_ARMEL_SYSROOT="$sysroot" >"$spi/configure-cross-armel.log"
-  grep -q -- '-- Program link: spi' "$spi/configure-cross-armel.log" || fail "not an SPI build"
-  cmake --build "$spi/cross-armel" --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
   program=$spi/cross-armel/app/pcd8544_rpi
-  arm-linux-gnueabi-gcc -march=armv6 -marm -mfloat-abi=soft -O2 -Wall -Wextra -Werror -shared -fPIC \
-    -o "$work/bin/fixed_sysinfo.so" "$src/tests/system/pi/fixed_sysinfo.c"
+  if [ "$stage" != boot ]; then
+    cmake --preset cross-armel -B "$spi/cross-armel" -DPCD8544_LINK=spi \
+      -DPCD8544_ARMEL_SYSROOT="$sysroot" >"$spi/configure-cross-armel.log"
+    grep -q -- '-- Program link: spi' "$spi/configure-cross-armel.log" || fail "not an SPI build"
+    cmake --build "$spi/cross-armel" --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
+    arm-linux-gnueabi-gcc -march=armv6 -marm -mfloat-abi=soft -O2 -Wall -Wextra -Werror -shared \
+      -fPIC -o "$work/bin/fixed_sysinfo.so" "$src/tests/system/pi/fixed_sysinfo.c"
+  fi
   readelf -A "$program" | grep -q 'Tag_CPU_arch: v6$' || fail "$program is not ARMv6 code"
   guest_userland armel 1
   libdirs=/lib/arm-linux-gnueabi:/usr/lib/arm-linux-gnueabi
   machine=(qemu-system-arm -M raspi0 -m 512M)
   console="earlycon=pl011,mmio32,0x20201000 console=ttyAMA0"
 fi
-cmake --preset "$preset" >"$spi/configure-$preset.log"
-cmake --build --preset "$preset" --target pcd8544_rpi_reference pcd8544_rpi_spi_reference \
-  pi_spi_trace_check -j "${JOBS:-8}" \
-  >/dev/null
+if [ "$stage" != boot ]; then
+  cmake --preset "$preset" >"$spi/configure-$preset.log"
+  cmake --build --preset "$preset" --target pcd8544_rpi_reference pcd8544_rpi_spi_reference \
+    pi_spi_trace_check -j "${JOBS:-8}" >/dev/null
+fi
 host_build=$src/build/$preset/tests/system/pi
+[ "$stage" = build ] && { say "built"; exit 0; }
+[ -x "$program" ] && [ -e "$work/bin/fixed_sysinfo.so" ] || fail "not built: run STAGE=build first"
 
 # ---- The initramfs ----------------------------------------------------------
 staging=$work/initramfs
@@ -145,13 +155,9 @@ for module in $watchdog $spi_module; do install -m 0644 "$module" "$staging/lib/
 install -m 0755 "$program" "$staging/opt/pcd8544/pcd8544_rpi"
 install -m 0644 "$work/bin/fixed_sysinfo.so" "$staging/opt/pcd8544/fixed_sysinfo.so"
 [ "$board" = 3b ] && install -m 0755 "$work/bin/spi_cost" "$staging/opt/pcd8544/spi_cost"
-initramfs() { # MODE OUT
-  printf 'MODE=%s\nFRAMES=%s\nLOAD=%s\nTEMP=%s\nLIBDIRS=%s\n' "$1" "$frames" "$load" "$temp" \
-    "$libdirs" >"$staging/etc/pi-test.conf"
-  initramfs_pack "$staging" "$2"
-}
-initramfs proof "$work/initramfs.cpio.gz"
-[ "$board" = 3b ] && initramfs cost "$work/initramfs-cost.cpio.gz"
+printf 'FRAMES=%s\nLOAD=%s\nTEMP=%s\nLIBDIRS=%s\n' "$frames" "$load" "$temp" "$libdirs" \
+  >"$staging/etc/pi-test.conf"
+initramfs_pack "$staging" "$work/initramfs.cpio.gz"
 
 # ---- The boot ---------------------------------------------------------------
 # boot RUN_DIR INITRAMFS QEMU_OPTION...: one boot, its serial sections
@@ -161,19 +167,19 @@ boot() {
   shift 2
   # Without -icount the emulated Zero now and then stopped early in its boot
   # (the console ending after the SPI driver's probe); should a guest still
-  # not have finished after 300 s, it is ended and booted once more.
+  # not have finished after 600 s, it is ended and booted once more.
   for attempt in 1 2; do
     rm -rf "$dir"
     mkdir -p "$dir"
-    boot_guest "$dir/results.txt" 300 qemu10 "${machine[@]}" -accel tcg \
+    boot_guest "$dir/results.txt" 600 qemu10 "${machine[@]}" -accel tcg \
       -kernel "$vmlinuz" -dtb "$work/board-spi.dtb" -initrd "$initrd" \
       -append "$console loglevel=4 panic=-1 rdinit=/init" \
       -display none -monitor none -no-reboot \
       -serial "file:$dir/console.log" -serial "file:$dir/results.txt" "$@" 2>"$dir/qemu.stderr"
-    [ "$guest_done" = yes ] || [ "$guest_seconds" -lt 300 ] || {
+    [ "$guest_done" = yes ] || [ "$guest_seconds" -lt 600 ] || {
       [ $attempt -eq 1 ] || fail "the guest did not finish twice; its console ends:
 $(tail -n 20 "$dir/console.log")"
-      say "the guest did not finish in 300 s (console: $(tail -n 1 "$dir/console.log")); booting again"
+      say "the guest did not finish in 600 s (console: $(tail -n 1 "$dir/console.log")); booting again"
       continue
     }
     break
@@ -207,20 +213,23 @@ check "it ran as uid 1000 in groups gpio and spi" "1000 1000 997 996" \
 check "it held D/C and RST as pcd8544_rpi" "2" "$(grep -c '|pcd8544_rpi' "$run/run.lines")"
 
 checker=$host_build/spi/pi_spi_trace_check
+# (The log up to the guest's mark, GPIO 4 set high, before the cost runs.)
 if "$checker" --reference "$ref/reference.log" --bitbang "$ref/bitbang.log" --trace "$run/qemu.log" \
-     --frames-out "$run/frames.txt" >"$run/check.txt" 2>&1; then
+     --until-high 4 --frames-out "$run/frames.txt" >"$run/check.txt" 2>&1; then
   say "ok: qemu's register log: $(cat "$run/check.txt")"
 else
   say "FAIL: qemu's register log: $(cat "$run/check.txt")"
   failures=$((failures + 1))
 fi
-bytes=$(grep -cE "addr 0x[0-9a-f]*004 .*name 'bcm2835-spi'" "$run/qemu.log" || true)
+# (The bytes of the proof's part, as the check counted them.)
+bytes=$(sed -n 's/^\([0-9]*\) bytes (.*/\1/p' "$run/check.txt")
+bytes=${bytes:-0}
 for how in "byte $((bytes / 2))" "dc 5" "cut $((bytes - 100))" "stray $((bytes / 3))" \
            "clock 98" "csbit 3" "fsel 10"; do
   # shellcheck disable=SC2086
   "$here/tamper.py" $how "$run/qemu.log" "$run/tampered.log"
   status=0
-  "$checker" --reference "$ref/reference.log" --trace "$run/tampered.log" >/dev/null \
+  "$checker" --reference "$ref/reference.log" --trace "$run/tampered.log" --until-high 4 >/dev/null \
     2>"$run/tampered.txt" || status=$?
   check "the check refuses the log with one change ($how)" 1 "$status"
 done
@@ -244,11 +253,8 @@ refused rst_busy "RST line held by gpioset" \
   "pcd8544 gpiod: cannot make wiringPi pin 4 (BCM GPIO 23, header pin 16) an output on $header line 23: $busy"
 
 # ---- The cost: guest time counts instructions --------------------------------
-cost=$work/cost
-rm -rf "$cost"
-[ "$board" = 3b ] && say "booting again under -icount shift=0,sleep=off for the cost of each link"
+cost=$run
 if [ "$board" = 3b ]; then
-  boot "$cost" "$work/initramfs-cost.cpio.gz" -icount shift=0,sleep=off
   if grep -qx 'status 0' "$cost/cost"; then
     awk '
       { v[$1] = $2; c[$1] = $3 }
