@@ -15,7 +15,7 @@
 #                    (OLD=<git revision>: the same beside that revision's driver)
 #   make soak        run the status program on the emulated panel for SOAK_CYCLES
 #                    cycles (default 100000) with failing readings mixed in
-#   make lint        clang-tidy and cppcheck over the whole tree
+#   make lint        shellcheck, clang-tidy and cppcheck over the whole tree
 #   make fuzz        build the libFuzzer targets (clang) and run each on its corpus
 #                    for FUZZ_SECONDS (default 60); FUZZ_TARGETS picks some
 # In CI (CI=true) warnings are errors.
@@ -29,11 +29,14 @@ CROSS ?= arm64 armhf
 
 all: build
 
+# One CMake run at a time in a build tree (CI runs steps side by side that
+# share one): $(call locked,PRESET) COMMAND holds the tree's lock for it.
+locked = flock build/.$(1).lock
 # Configures a preset, quietly but for CMake's warnings and the GPIO backend
 # it chose (on standard error, so that `make run | ...` sees only the program).
 define configure
 	@mkdir -p build
-	@cmake --preset $(1) >build/configure-$(1).log
+	@$(call locked,$(1)) cmake --preset $(1) >build/configure-$(1).log
 	@sed -n 's/^-- \(GPIO backend: .*\)/\1/p' build/configure-$(1).log >&2
 endef
 
@@ -42,13 +45,13 @@ deps:
 
 build: deps
 	$(call configure,$(PRESET))
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@$(call locked,$(PRESET)) cmake --build --preset $(PRESET) -j $(JOBS)
 
 # The build's lines go to standard error: standard output is the program's
 # alone, so `make run | head -3` shows its banner.
 run: deps
 	$(call configure,$(PRESET))
-	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi >&2
+	@$(call locked,$(PRESET)) cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi >&2
 	@build/$(PRESET)/app/pcd8544_rpi
 
 test: build
@@ -64,10 +67,10 @@ deps-cross:
 	@tools/deps.sh --cross
 
 test-cross: deps-cross
-	@set -e; for arch in $(CROSS); do \
+	@set -e; mkdir -p build; for arch in $(CROSS); do \
 	  echo "== cross-$$arch"; \
-	  cmake --preset cross-$$arch >/dev/null; \
-	  cmake --build --preset cross-$$arch -j $(JOBS); \
+	  $(call locked,cross-$$arch) cmake --preset cross-$$arch >/dev/null; \
+	  $(call locked,cross-$$arch) cmake --build --preset cross-$$arch -j $(JOBS); \
 	  ctest --preset cross-$$arch; \
 	done
 
@@ -123,13 +126,13 @@ deps-debian:
 # build/test-debian.
 test-debian: deps-debian packages-native
 	$(call configure,$(PRESET))
-	@cmake --build --preset $(PRESET) -j $(JOBS) --target debian_trace_check debian_spi_check
+	@$(call locked,$(PRESET)) cmake --build --preset $(PRESET) -j $(JOBS) --target debian_trace_check debian_spi_check
 	@JOBS=$(JOBS) tests/system/debian/run.sh $(CURDIR) $(CURDIR)/build/test-debian $(CURDIR)/build/packages \
 	  $(CURDIR)/build/$(PRESET)/tests/system/debian/debian_trace_check
 
 bench: deps
 	$(call configure,release)
-	@cmake --build --preset release -j $(JOBS)
+	@$(call locked,release) cmake --build --preset release -j $(JOBS)
 	@set -e; if [ -n "$(OLD)" ]; then \
 	  mkdir -p build/bench-old; \
 	  git show $(OLD):driver/PCD8544.cpp >build/bench-old/PCD8544.cpp; \
@@ -143,7 +146,7 @@ bench: deps
 SOAK_CYCLES ?= 100000
 soak: deps
 	$(call configure,$(PRESET))
-	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi_soak
+	@$(call locked,$(PRESET)) cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi_soak
 	@tests/soak/run_soak.sh build/$(PRESET)/tests/pcd8544_rpi_soak $(SOAK_CYCLES)
 
 lint:
@@ -157,7 +160,7 @@ FUZZ_TARGETS ?=
 fuzz:
 	@tools/deps.sh --fuzz
 	$(call configure,fuzz)
-	@cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+	@$(call locked,fuzz) cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	@fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:

@@ -29,6 +29,10 @@ work=$src/build/debian/$arch${version:+-$version}
 mkdir -p "$out" "$src/build/debian"
 out=$(cd "$out" && pwd)
 log=$work.log
+# One build of an architecture at a time (CI's steps may ask for the same
+# packages at once: the second finds them made).
+exec 9>"$work.lock"
+flock 9
 # The tree as it stands, without builds and version control. The same tree
 # (contents, names, modes; not times) with the same settings as the last
 # successful build, whose packages are still in OUT_DIR, is not built again.

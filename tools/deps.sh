@@ -16,7 +16,7 @@ packages+=(libgif-dev tmux)
 [ "${1:-}" = "--dev" ] && packages+=(clang-format)
 # Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
-[ "${1:-}" = "--lint" ] && packages+=(cppcheck clang-tidy)
+[ "${1:-}" = "--lint" ] && packages+=(cppcheck clang-tidy shellcheck)
 # make test-pi-spi: qemu 10 from a Debian 13 chroot (mmdebstrap), the device
 # tree changed with dtc, the initramfs packed with cpio; the Pi Zero's ARMv6
 # soft-float compiler, its armel packages downloaded (not installed).

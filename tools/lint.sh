@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Static analysis of the whole tree: clang-tidy (.clang-tidy, tests/ and
+# Static analysis of the whole tree: shellcheck over the shell scripts
+# (warnings and errors; each disabled check says why at its line), clang-tidy (.clang-tidy, tests/ and
 # fuzz/ add their own) and cppcheck (.cppcheck-suppressions), on the compile
 # commands of the ci build and, for fuzz/, of the fuzz build. Both are
 # configured here if need be; nothing is compiled.
@@ -9,10 +10,18 @@ cd "$(dirname "$0")/.."
 jobs=${1:-8}
 
 mkdir -p build
-cmake --preset ci >build/configure-ci.log
-cmake --preset fuzz >build/configure-fuzz.log
+# (One CMake run at a time in a tree: CI runs other steps beside this one.)
+flock build/.ci.lock cmake --preset ci >build/configure-ci.log
+flock build/.fuzz.lock cmake --preset fuzz >build/configure-fuzz.log
 
 status=0
+echo "== shellcheck"
+# Every tracked file named *.sh or starting with a sh or bash #! line.
+mapfile -t scripts < <(git ls-files -z | xargs -0 awk 'FNR == 1 {
+    if (FILENAME ~ /\.sh$/ || $0 ~ /^#!.*[\/ ](ba)?sh( |$)/) print FILENAME
+    nextfile }')
+shellcheck --external-sources --severity=warning "${scripts[@]}" || status=1
+
 echo "== clang-tidy"
 # Every file of the ci build, then the fuzz targets from the fuzz build. The
 # ci build is GCC's: clang is told not to mind GCC's own attributes (noipa)

@@ -52,6 +52,7 @@ grep -qx "ExecStart=$prefix/bin/pcd8544_rpi" "$prefix/lib/systemd/system/pcd8544
 
 # The driver alone has no GPIO backend: a program that brings none does not link.
 export PKG_CONFIG_PATH=$libdir/pkgconfig
+# shellcheck disable=SC2046,SC2086  # the flags and pkg-config's output are lists of words
 if "$cc" $flags "$here/consumer/no_backend.c" $(pkg-config --cflags --libs pcd8544) \
      -o "$work/no_backend" 2>"$work/no_backend.log"; then
   fail "a program without GPIO calls linked against libpcd8544"
@@ -60,6 +61,7 @@ grep -q "undefined reference to .pinMode" "$work/no_backend.log" ||
   fail "expected pinMode to be undefined: $(cat "$work/no_backend.log")"
 
 # pkg-config: the driver with the program's own GPIO calls, built and run.
+# shellcheck disable=SC2046,SC2086  # the flags and pkg-config's output are lists of words
 "$cc" $flags "$here/consumer/own_backend.c" $(pkg-config --cflags --libs pcd8544) -o "$work/own_backend_pc"
 out=$("$work/own_backend_pc")
 [ "$out" = "pinMode 5 digitalWrite 14097" ] || fail "pkg-config consumer printed: $out"
@@ -67,6 +69,7 @@ out=$("$work/own_backend_pc")
 # pkg-config: the driver on the installed gpiod backend (linked, not run:
 # it would need the GPIO chip of a Raspberry Pi).
 if [ "$with_gpiod" = ON ]; then
+  # shellcheck disable=SC2046,SC2086  # the flags and pkg-config's output are lists of words
   "$cc" $flags "$here/consumer/with_gpiod.c" $(pkg-config --cflags --libs pcd8544 pcd8544-gpiod) \
     -o "$work/with_gpiod_pc"
 fi
@@ -81,6 +84,7 @@ run_emulated() {
   [ "$(head -c 8 "$work/on_emulated.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
     fail "$1 wrote no PNG"
 }
+# shellcheck disable=SC2046,SC2086  # the flags and pkg-config's output are lists of words
 "$cc" $flags "$here/consumer/on_emulated.c" $(pkg-config --cflags --libs pcd8544 pcd8544-emulated) \
   -o "$work/on_emulated_pc"
 run_emulated "$work/on_emulated_pc"

@@ -29,7 +29,7 @@ tr -s ' \n' '  ' <"$work/configure.log" | grep -qF -- "$summary" ||
 # One frame, the live view written plainly to standard error: its status line
 # names the display mode, the contrast and the faults the panel saw.
 PCD8544_EMU_PINS=9,8,7,6,5 PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_VIEW=always \
-  PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG= PCD8544_EMU_SHEET= \
+  PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG='' PCD8544_EMU_SHEET='' \
   "$build/app/pcd8544_rpi" >"$work/stdout" 2>"$work/stderr" || fail "the program failed"
 grep -q "normal  Vop 60  frame 1  faults 0" "$work/stderr" ||
   fail "the panel on pins 9,8,7,6,5 did not show a clean frame at Vop 60: $(cat "$work/stderr")"
@@ -37,8 +37,8 @@ head -n 1 "$work/stdout" | grep -qx "Raspberry Pi PCD8544 sysinfo display" ||
   fail "unexpected standard output: $(cat "$work/stdout")"
 
 # The same program against the default wiring reaches nothing.
-PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_VIEW=always PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG= \
-  PCD8544_EMU_SHEET= "$build/app/pcd8544_rpi" >/dev/null 2>"$work/stderr.default" ||
+PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_VIEW=always PCD8544_EMU_NO_SLEEP=1 PCD8544_EMU_PNG='' \
+  PCD8544_EMU_SHEET='' "$build/app/pcd8544_rpi" >/dev/null 2>"$work/stderr.default" ||
   fail "the program failed"
 grep -q "power-down  Vop 0" "$work/stderr.default" ||
   fail "a panel on the default pins was driven: $(cat "$work/stderr.default")"

@@ -36,6 +36,7 @@ packages+=,initramfs-tools,procps,python3
 log() { echo "test-debian: $*"; }
 die() { echo "test-debian: FAIL: $*" >&2; exit 1; }
 # The SPI build's part (spi/): spi_prepare, spi_check.
+# shellcheck source-path=SCRIPTDIR source=spi/spi.sh
 source "$here/spi/spi.sh"
 
 # --- inside mmdebstrap: set the image up for a headless boot under qemu ---

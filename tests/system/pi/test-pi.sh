@@ -149,8 +149,11 @@ elif [ "$arch" = armel ]; then
   guest_userland armel 1
 elif [ "$mode" = 1 ]; then
   "$src/tools/deps.sh" --cross
-  cmake --preset cross-arm64 -DPCD8544_BUILD_PI_COST=$cost >"$cache/configure-cross-arm64.log"
-  cmake --build --preset cross-arm64 --target pcd8544_rpi -j "${JOBS:-8}" >/dev/null
+  # (build/cross-arm64 is make test-cross's too: one CMake run in it at a time.)
+  flock "$src/build/.cross-arm64.lock" cmake --preset cross-arm64 -DPCD8544_BUILD_PI_COST=$cost \
+    >"$cache/configure-cross-arm64.log"
+  flock "$src/build/.cross-arm64.lock" cmake --build --preset cross-arm64 --target pcd8544_rpi \
+    -j "${JOBS:-8}" >/dev/null
   program=$src/build/cross-arm64/app/pcd8544_rpi
   mkdir -p "$work/bin"
   aarch64-linux-gnu-gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$work/bin/fixed_sysinfo.so" \
@@ -203,9 +206,9 @@ fi
 
 # The host's half: the reference run and the checker.
 if [ "$stage" != boot ]; then
-  cmake --preset "$preset" >"$cache/configure-$preset.log"
-  cmake --build --preset "$preset" --target pcd8544_rpi_reference pi_trace_check -j "${JOBS:-8}" \
-    >/dev/null
+  flock "$src/build/.$preset.lock" cmake --preset "$preset" >"$cache/configure-$preset.log"
+  flock "$src/build/.$preset.lock" cmake --build --preset "$preset" --target pcd8544_rpi_reference \
+    pi_trace_check -j "${JOBS:-8}" >/dev/null
   if [ "$cost" = 1 ]; then
     cmake --build "$(dirname "$(dirname "$program")")" --target pi_cost_gpiod pi_cost_null \
       -j "${JOBS:-8}" >/dev/null

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # agent.sh's unit, package, disk and out
 # The SPI build's part of the agent (../agent.sh sources it at the end of
 # boot 2, with the bit-banged package purged and the header chip there):
 # the spi-record module gives the system an SPI controller and, through the
@@ -17,6 +19,7 @@ spi_service_ok() {
   pid=$(main_pid)
   gid=$(getent group spi | cut -d: -f3)
   [ -n "$gid" ] && grep -qE "^Groups:.*\b$gid\b" "/proc/$pid/status" || { echo "not in group spi"; return 1; }
+  # shellcheck disable=SC2010  # /proc's names are numbers; the links are what is read
   ls -l "/proc/$pid/fd" 2>/dev/null | grep -q " -> $spi_dev\$" || { echo "has not $spi_dev open"; return 1; }
   echo "pid $pid in group spi=$gid, $spi_dev open"
 }

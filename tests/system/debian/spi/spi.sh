@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154,SC2034  # run.sh's variables, and failed, which it reads
 # The SPI build's part of `make test-debian`, sourced by ../run.sh (bash):
 # the program package built for the SPI link, and spi-record, a module with
 # an SPI controller that records its transfers and a device on it that the

@@ -139,9 +139,9 @@ else
   console="earlycon=pl011,mmio32,0x20201000 console=ttyAMA0"
 fi
 if [ "$stage" != boot ]; then
-  cmake --preset "$preset" >"$spi/configure-$preset.log"
-  cmake --build --preset "$preset" --target pcd8544_rpi_reference pcd8544_rpi_spi_reference \
-    pi_spi_trace_check -j "${JOBS:-8}" >/dev/null
+  flock "$src/build/.$preset.lock" cmake --preset "$preset" >"$spi/configure-$preset.log"
+  flock "$src/build/.$preset.lock" cmake --build --preset "$preset" --target pcd8544_rpi_reference \
+    pcd8544_rpi_spi_reference pi_spi_trace_check -j "${JOBS:-8}" >/dev/null
 fi
 host_build=$src/build/$preset/tests/system/pi
 [ "$stage" = build ] && { say "built"; exit 0; }
