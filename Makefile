@@ -16,7 +16,7 @@
 #   make soak        run the status program on the emulated panel for SOAK_CYCLES
 #                    cycles (default 100000) with failing readings mixed in
 #   make lint        shellcheck, clang-tidy and cppcheck over the whole tree
-#   make fuzz        build the libFuzzer targets (clang) and run each on its corpus
+#   make fuzz        build the libFuzzer targets (clang) and run them at once, each on its corpus
 #                    for FUZZ_SECONDS (default 60); FUZZ_TARGETS picks some
 # In CI (CI=true) warnings are errors.
 PRESET ?= $(if $(CI),ci,default)
@@ -161,7 +161,7 @@ fuzz:
 	@tools/deps.sh --fuzz
 	$(call configure,fuzz)
 	@$(call locked,fuzz) cmake --build --preset fuzz -j $(JOBS) --target fuzzers
-	@fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	@JOBS=$(JOBS) fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -24,6 +24,10 @@ static int8_t _din, _sclk, _cs;
 // function of its own, never inlined, that starts on a 64-byte boundary: the
 // loop's place within its block is then fixed by this function's own few
 // instructions, wherever the linker puts them.
+//
+// PCD8544_NO_BUSY_WAIT (the fuzz build's) leaves the wait out: no timing
+// matters there, and the wait would be nearly all of every run.
+#ifndef PCD8544_NO_BUSY_WAIT
 __attribute__((noinline, aligned(64))) static void spin(uint32_t n) {
   volatile uint32_t counter = n;
   while (counter > 0) {
@@ -31,6 +35,9 @@ __attribute__((noinline, aligned(64))) static void spin(uint32_t n) {
     PROBE_DECREMENT();
   }
 }
+#else
+static void spin(uint32_t) {}
+#endif
 
 void _delay_ms(uint32_t count) {
   for (uint32_t unit = 0; unit < count; unit++) spin(DECREMENTS_PER_DELAY_UNIT);

@@ -36,8 +36,8 @@ int main(int argc, char **argv) {
   }
   auto write = [&](const char *region, unsigned offset, unsigned value) {
     out << "memory_region_ops_write cpu 0 mr 0x5555 addr 0x" << std::hex
-        << (std::string(region) == "bcm2835-spi" ? 0x3f204000u : 0x3f200000u) + offset << " value 0x" << value
-        << std::dec << " size 4 name '" << region << "'\n";
+        << (std::string(region) == "bcm2835-spi" ? 0x3f204000u : 0x3f200000u) + offset
+        << " value 0x" << value << std::dec << " size 4 name '" << region << "'\n";
   };
   constexpr const char *kGpio = "bcm2835_gpio", *kSpi = "bcm2835-spi";
   write(kGpio, 0x00, 4u << 27 | 1u << 24);  // GPFSEL0: GPIO 9 ALT0, GPIO 8 output
