@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           libgpiod-dev)
+# The font tool (tools/bdfgen) reads fonts through FreeType; the driver does not.
+packages+=(libfreetype-dev)
 # The Python module and its tests.
 packages+=(pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pil python3-numpy)
 # pip's way in (a venv, the sdist and wheel, with no network), the type
