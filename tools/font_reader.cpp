@@ -79,9 +79,28 @@ class Checker {
     long declared = -1;
     size_t chars_line = 0;
     bool have_ascent = false, have_descent = false, have_bbx = false;
+    // FreeType reads every line up to ENDPROPERTIES as a property.
+    size_t properties_line = 0;
+    long properties = -1, property_lines = 0;
     for (; i < lines().size(); i++) {
       const std::vector<std::string> w = words(lines()[i]);
       if (w.empty()) continue;
+      if (properties >= 0) {
+        if (w[0] == "ENDPROPERTIES") {
+          if (property_lines != properties)
+            fail(properties_line, "STARTPROPERTIES says " + std::to_string(properties) +
+                                      " properties, there are " + std::to_string(property_lines));
+          properties = -1;
+          continue;
+        }
+        if (w[0] == "CHARS" || w[0] == "STARTPROPERTIES")
+          fail(i, w[0] + " among the properties: ENDPROPERTIES is missing");
+        if (w[0] != "COMMENT") property_lines++;
+      } else if (w[0] == "STARTPROPERTIES") {
+        properties_line = i;
+        properties = numbers(i, w, 1, 0, 100'000)[0];
+        continue;
+      }
       if (w[0] == "CHARS") {
         if (w.size() != 2 || !to_number(w[1], 0, 10'000'000, &declared))
           fail(i,
@@ -112,6 +131,8 @@ class Checker {
       }
     }
     if (!ended) fail(lines().size() - 1, "the file ends without ENDFONT");
+    for (size_t k = i + 1; k < lines().size(); k++)
+      if (!lines()[k].empty()) fail(k, "text after ENDFONT");
     if (glyphs != declared)
       fail(chars_line, "CHARS says " + std::to_string(declared) + " glyphs, the file has " +
                            std::to_string(glyphs));
