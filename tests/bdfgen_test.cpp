@@ -275,6 +275,19 @@ TEST_F(BdfgenTest, RefusesFontsFreeTypeWouldReadWrongly) {
        "ascent_past_32_bits.bdf:7: error: FONT_ASCENT 4294967297 is out of range (-1000 to 1000)"},
       {"ascent_overflows", with_ascent("2147483647"),
        "ascent_overflows.bdf:7: error: FONT_ASCENT 2147483647 is out of range (-1000 to 1000)"},
+      // FreeType reads on to ENDPROPERTIES, past the first font's end, and
+      // reads an indented row as blank.
+      {"properties_unclosed",
+       [&] {
+         std::string h = header(1);
+         h.erase(h.find("ENDPROPERTIES\n"), 14);
+         return h + q + "ENDFONT\n" + header(1) + q + "ENDFONT\n";
+       }(),
+       "properties_unclosed.bdf:10: error: CHARS among the properties: ENDPROPERTIES is missing"},
+      {"after_endfont", header(1) + q + "ENDFONT\n" + q,
+       "after_endfont.bdf:22: error: text after ENDFONT"},
+      {"indented_row", header(1) + glyph("A", 65, 4, "4 2 0 0", {"40", " A0"}) + "ENDFONT\n",
+       "indented_row.bdf:19: error: the line starts with a space"},
       {"many", many + "ENDFONT\n",
        "many.bdf: error: 70001 glyphs, more than a table holds (65535)"},
   };

@@ -63,11 +63,13 @@ bool is_hex(char c) {
 class Checker {
  public:
   Checker(const std::string &text, const std::string &file) : file_(file) {
-    std::string line;
     for (size_t at = 0; at <= text.size();) {
       const size_t end = std::min(text.find('\n', at), text.size());
       if (end == text.size() && at == end) break;
       out_.lines.push_back(trimmed(text.substr(at, end - at)));
+      // FreeType reads keywords and bitmap rows from the line's first byte.
+      if (!out_.lines.back().empty() && (text[at] == ' ' || text[at] == '\t'))
+        fail(out_.lines.size() - 1, "the line starts with a space");
       at = end + 1;
     }
   }
