@@ -15,7 +15,8 @@ packages+=(python3-venv python3-setuptools python3-wheel python3-wheel-whl pytho
            python3-luma.core)
 # The emulated panel's GIF capture, and the live view's test in a terminal.
 packages+=(libgif-dev tmux)
-[ "${1:-}" = "--dev" ] && packages+=(clang-format)
+# Formatting; the TrueType font of docs/fonts.md (tools/make-docs-images.sh).
+[ "${1:-}" = "--dev" ] && packages+=(clang-format fonts-dejavu-core)
 # Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 [ "${1:-}" = "--lint" ] && packages+=(cppcheck clang-tidy)
