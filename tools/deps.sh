@@ -40,6 +40,7 @@ if [ "${1:-}" = "--cross" ]; then
   packages+=(python3-build python3-wheel python3-venv)  # a wheel for the target, made here
   for arch in arm64 armhf; do
     packages+=("libpng-dev:$arch" "libgpiod-dev:$arch" "libgif-dev:$arch")
+    packages+=("libfreetype-dev:$arch")  # bdfgen, built and tested under qemu too
     packages+=("libpython3-dev:$arch")  # the Python module, and its tests under qemu
     if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
       if [ "$(id -u)" -ne 0 ]; then
