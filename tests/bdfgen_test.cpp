@@ -288,6 +288,11 @@ TEST_F(BdfgenTest, RefusesFontsFreeTypeWouldReadWrongly) {
        "after_endfont.bdf:22: error: text after ENDFONT"},
       {"indented_row", header(1) + glyph("A", 65, 4, "4 2 0 0", {"40", " A0"}) + "ENDFONT\n",
        "indented_row.bdf:19: error: the line starts with a space"},
+      {"other_encoding_collides",
+       header(2) + q +
+           "STARTCHAR X\nENCODING -1 63\nDWIDTH 4 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n" +
+           "ENDFONT\n",
+       "other_encoding_collides.bdf:27: error: a second glyph for code 63"},
       {"many", many + "ENDFONT\n",
        "many.bdf: error: 70001 glyphs, more than a table holds (65535)"},
   };

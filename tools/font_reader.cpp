@@ -172,7 +172,7 @@ class Checker {
   size_t glyph(size_t start) {
     const std::string name = trimmed(lines()[start].substr(9));
     const std::string glyph_name = "glyph \"" + name + "\"";
-    long code = -1, width = 0, height = 0;
+    long code = -1, other_code = -1, width = 0, height = 0;
     bool have_encoding = false, have_dwidth = false, have_bbx = false, in_bitmap = false;
     long rows = 0;
     size_t digits = 0;
@@ -187,8 +187,14 @@ class Checker {
         if (rows != height)
           fail(i, glyph_name + " has " + std::to_string(rows) + " bitmap rows, its BBX " +
                       std::to_string(height));
+        if (code >= 0 || other_code >= 0) {
+          // FreeType files a glyph of ENCODING -1 N under N: a second glyph
+          // for a code point either way.
+          const long filed = code >= 0 ? code : other_code;
+          if (!filed_.insert(filed).second)
+            fail(i, "a second glyph for code " + std::to_string(filed));
+        }
         if (code >= 0) {
-          if (out_.names.count(code)) fail(i, "a second glyph for code " + std::to_string(code));
           out_.names[code] = name;
           out_.glyph_lines[code] = {start, i};
         }
@@ -214,6 +220,8 @@ class Checker {
         if (w.size() != 2 && w.size() != 3) fail(i, "ENCODING takes a number");
         code = numbers(i, {w[0], w[1]}, 1, std::numeric_limits<long>::min(),
                        std::numeric_limits<long>::max())[0];
+        if (code == -1 && w.size() == 3)
+          other_code = numbers(i, {w[0], w[2]}, 1, -1, std::numeric_limits<long>::max())[0];
         if (code > kMaxCodePoint) fail(i, glyph_name + " has an encoding past U+10FFFF");
         have_encoding = true;
       } else if (w[0] == "DWIDTH") {
@@ -239,6 +247,7 @@ class Checker {
 
   std::string file_;
   BdfOutline out_;
+  std::set<long> filed_;  // the code points FreeType files glyphs under
 };
 
 std::string inflated(const std::string &data, const std::string &file) {
@@ -435,6 +444,12 @@ Font read_font(const std::string &data, const std::string &file, int size_px,
     }
     font.glyphs.emplace(cp, std::move(g));
   }
+
+  if (font.bdf)
+    for (const auto &entry : outline.names)
+      if ((only_codes.empty() || only_codes.count(entry.first)) && !font.glyphs.count(entry.first))
+        throw FontError(file + ": error: FreeType does not read glyph " + code_name(entry.first) +
+                        " \"" + entry.second + "\"");
 
   if (scalable) {
     font.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
