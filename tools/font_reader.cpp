@@ -171,6 +171,7 @@ class Checker {
   // A glyph from its STARTCHAR line to its ENDCHAR line, which is returned.
   size_t glyph(size_t start) {
     const std::string name = trimmed(lines()[start].substr(9));
+    if (name.empty()) fail(start, "STARTCHAR without the glyph's name");
     const std::string glyph_name = "glyph \"" + name + "\"";
     long code = -1, other_code = -1, width = 0, height = 0;
     bool have_encoding = false, have_dwidth = false, have_bbx = false, in_bitmap = false;
