@@ -93,7 +93,6 @@ def test_refused_arguments(lcd, call, error):
     assert bytes(lcd.buffer) == bytes(504)
 
 
-@pytest.mark.skipif(not hasattr(pcd8544.Display, "text_size"), reason="driver without text size")
 def test_text_size_and_colour(lcd):
     lcd.text_size(2)
     lcd.text_color(0)
@@ -128,11 +127,6 @@ SHAPE_CASES = {
                      picture(".#####.", "#######", ".#####.")),
 }
 
-needs_shapes = pytest.mark.skipif(not hasattr(pcd8544.Display, "triangle"),
-                                  reason="driver without triangles, rounded rectangles, ellipses")
-
-
-@needs_shapes
 @pytest.mark.parametrize("name", SHAPE_CASES)
 def test_shape_call(lcd, name):
     draw, region, expected = SHAPE_CASES[name]
@@ -140,7 +134,6 @@ def test_shape_call(lcd, name):
     assert buffer_picture(lcd.buffer, *region) == expected
 
 
-@needs_shapes
 @pytest.mark.parametrize("draw", [
     lambda d: d.hline(0, 1, 3, 0),
     lambda d: d.vline(1, 0, 3, 0),

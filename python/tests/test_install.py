@@ -34,7 +34,7 @@ def test_installed_where_python_looks_and_imported_from_there(tmp_path, prefix, 
     modules = [n for n in names if n.startswith("_pcd8544.cpython-")]
     assert len(modules) == 1
     assert sorted(set(names) - set(modules)) == [
-        "__init__.py", "__init__.pyi", "_pcd8544.pyi", "luma.py", "py.typed"]
+        "__init__.py", "_pcd8544.pyi", "luma.py", "py.typed"]
     if sys.prefix == "/usr":  # Debian's interpreter
         assert folder in site.getsitepackages()
 
