@@ -62,6 +62,19 @@ def test_display_mode_shows_on_the_glass_not_in_the_buffer(lcd):
         lcd.display_mode(pcd8544.DISPLAY_NORMAL)
 
 
+def test_image_without_pillow_names_what_to_install(tmp_path):
+    run = run_python("import sys\n"
+                     "sys.modules['PIL'] = None  # as where Pillow is not installed\n"
+                     "import pcd8544\n"
+                     "try:\n"
+                     "    pcd8544.emulator.image()\n"
+                     "except ModuleNotFoundError as e:\n"
+                     "    print(e.name, e)\n",
+                     tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.startswith("PIL ") and "pcd8544[image]" in run.stdout, run.stdout
+
+
 def test_faults_are_recorded_and_cleared(tmp_path):
     # RST on a pin the panel is not wired to: it never sees a reset.
     run = run_python("import pcd8544\n"
