@@ -7,9 +7,9 @@
 // and is clipped exactly as in C). The frame buffer is the driver's own 504
 // bytes, handed out as a writable memoryview without a copy.
 //
-// The driver's calls are the static methods of the class Driver, which
+// The driver's calls are the methods of the class Driver, which
 // pcd8544.Display extends with set-up and Pillow images: a driver call is one
-// def_static() here and one line in _pcd8544.pyi. The set-up steps Display
+// def() here and one line in _pcd8544.pyi. The set-up steps Display
 // builds on are plain functions of the module.
 //
 // The GPIO backend is linked in: the one the build chose for the program
