@@ -46,9 +46,6 @@ using namespace py::literals;
 namespace {
 
 constexpr size_t kBufferBytes = LCDWIDTH * LCDBANKS;
-// The code page 437 code whose glyph the font leaves out (the dark shade);
-// from the next code on, the font's codes are one below code page 437's.
-constexpr uint8_t kFirstShiftedCode = 178;
 
 // A Python int as the driver's uint8_t: the low 8 bits, as C converts.
 uint8_t u8(long value) { return static_cast<uint8_t>(value); }
@@ -89,11 +86,6 @@ std::string setup_gpio_or_reason() {
   return run_or_reason([] { return wiringPiSetup(); }, "wiringPiSetup()");
 }
 
-// The text state set through this module: a font chosen with set_font()
-// takes Latin-1 code points byte for byte, and UTF-8 mode decodes UTF-8.
-bool font_in_use = false;
-bool utf8_in_use = false;
-
 // A NUL would silently end a text or a path in the C calls: refused.
 void refuse_nul(const std::string &text, const char *what) {
   if (text.find('\0') != std::string::npos) {
@@ -110,38 +102,33 @@ std::string raw_bytes(const py::object &text) {
   return py::bytes(text);
 }
 
-// Text as the font's codes. bytes (and bytearray) are codes already; a str
-// is encoded as code page 437, with the font's shift from code 178 on and
-// '?' for what the font has no glyph for; with a font set, as Latin-1 ('?'
-// for the rest); in UTF-8 mode, for the calls that go through LCDwrite(),
-// as UTF-8. A NUL would silently end the text in the driver, so it is
-// refused.
+// Text as the font's codes. bytes (and bytearray) are codes already. A str
+// goes as UTF-8 where the driver decodes UTF-8 (in UTF-8 mode, for the calls
+// through LCDwrite()), and otherwise character by character as the code that
+// draws it in the font in use (LCDfontCode(): code page 437 in the built-in
+// font, Latin-1 in the others), '?' where there is none.
 std::string font_codes(const py::object &text, bool through_write = true) {
   std::string codes;
-  const bool utf8 = through_write && utf8_in_use;
-  if (py::isinstance<py::str>(text) && (utf8 || font_in_use)) {
-    codes = py::bytes(text.attr("encode")(utf8 ? "utf-8" : "latin-1", "replace"));
-  } else if (PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr())) {
-    // ASCII is the same in code page 437 and below the shifted codes.
+  if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
+    codes = raw_bytes(text);
+  } else if (!py::isinstance<py::str>(text)) {
+    throw py::type_error("text must be str or bytes, not " +
+                         std::string(py::str(py::type::of(text).attr("__name__"))));
+  } else if (through_write && LCDgetUTF8()) {
+    codes = py::bytes(text.attr("encode")("utf-8", "replace"));
+  } else if (PyUnicode_IS_ASCII(text.ptr())) {
+    // ASCII is its own codes in every font.
     Py_ssize_t size = 0;
     const char *ascii = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
     if (!ascii) throw py::error_already_set();
     codes.assign(ascii, static_cast<size_t>(size));
-  } else if (py::isinstance<py::str>(text)) {
-    codes = py::bytes(text.attr("encode")("cp437", "replace"));
-    for (char &c : codes) {
-      const auto code = static_cast<uint8_t>(c);
-      if (code == kFirstShiftedCode) {
-        c = '?';
-      } else if (code > kFirstShiftedCode) {
-        c = static_cast<char>(code - 1);
-      }
-    }
-  } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
-    codes = raw_bytes(text);
   } else {
-    throw py::type_error("text must be str or bytes, not " +
-                         std::string(py::str(py::type::of(text).attr("__name__"))));
+    const Py_ssize_t length = PyUnicode_GetLength(text.ptr());
+    codes.reserve(static_cast<size_t>(length));
+    for (Py_ssize_t i = 0; i < length; i++) {
+      const int16_t code = LCDfontCode(PyUnicode_ReadChar(text.ptr(), i));
+      codes += code < 0 ? '?' : static_cast<char>(code);
+    }
   }
   refuse_nul(codes, "text");
   return codes;
@@ -216,16 +203,6 @@ void display_changed() {
 void logo() {
   LCDshowLogo();
   end_frame();
-}
-
-void set_font(const pcd8544_font *font) {
-  LCDsetFont(font);
-  font_in_use = font != nullptr;
-}
-
-void utf8_mode(bool on) {
-  LCDsetUTF8(on ? 1 : 0);
-  utf8_in_use = on;
 }
 
 // Pillow's mode "1" bytes: rows of ceil(84 / 8) bytes, the most significant
@@ -489,7 +466,7 @@ PYBIND11_MODULE(_pcd8544, m) {
         "block, the cursor moving by the larger cell.");
 
   // Fonts and UTF-8 text
-  d.def("set_font", method<Driver>([](const py::object &name) { set_font(font_named(name)); }),
+  d.def("set_font", method<Driver>([](const py::object &name) { LCDsetFont(font_named(name)); }),
         "name"_a = py::none(),
         "Chooses the font of the text calls (LCDsetFont()): one of FONTS (\"small\" 4 x 6, "
         "\"text\" proportional 11 rows a line, \"digits\" 12 x 24), or None for the built-in "
@@ -502,7 +479,7 @@ PYBIND11_MODULE(_pcd8544, m) {
         "Draws text as UTF-8 at (x, y) in the font in use (LCDdrawstringUTF8()). With the "
         "built-in font characters show as their code page 437 glyphs; a character the font "
         "lacks, and malformed UTF-8 in bytes, draw one replacement glyph each.");
-  d.def("utf8_mode", method<Driver>(&utf8_mode), "on"_a,
+  d.def("utf8_mode", method<Driver>([](bool on) { LCDsetUTF8(on ? 1 : 0); }), "on"_a,
         "UTF-8 mode for write() and text() (LCDsetUTF8()): their bytes are decoded as "
         "UTF-8, a sequence gathered across calls; a str goes as UTF-8.");
   d.def("text_width", method<Driver>([](const py::object &text) {

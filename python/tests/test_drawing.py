@@ -58,10 +58,12 @@ def test_get_pixel_reads_the_buffer_and_nothing_off_the_panel(lcd):
     assert (lcd.get_pixel(83, 47), lcd.get_pixel(82, 47), lcd.get_pixel(84, 47)) == (1, 0, 0)
 
 
-# A str is drawn in code page 437's characters, shifted where the font is.
+# A str is drawn in code page 437's characters, shifted where the font is,
+# its symbols included, as the driver's UTF-8 calls draw them.
 @pytest.mark.parametrize("text, code", [("é", 0x82), ("░", 176), ("│", 178), ("°", 247),
-                                        ("€", ord("?")), (b"\xf8", 0xF8),
-                                        (bytearray(b"\xf8"), 0xF8)])
+                                        ("\u263a", 1), ("\u2302", 127), ("\u00a0", 254),
+                                        ("€", ord("?")), ("\u2593", ord("?")),
+                                        (b"\xf8", 0xF8), (bytearray(b"\xf8"), 0xF8)])
 def test_text_characters_are_the_fonts_codes(lcd, text, code):
     lcd.text(0, 0, text)
     drawn = buffer_picture(lcd.buffer, 0, 0, 6, 8)
