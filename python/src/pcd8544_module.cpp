@@ -322,10 +322,21 @@ PYBIND11_MODULE(_pcd8544, m) {
   // view looks there for a terminal (set-up catches standard error for the
   // backend's message). It is finished by one of Python's atexit functions,
   // which run at every end of the interpreter, also the one on Ctrl-C, where
-  // Python ends the process by SIGINT and C's exit handlers never run.
+  // Python ends the process by SIGINT and C's exit handlers never run. What
+  // the script printed goes out first, as it did before C's exit handlers.
   EmulatedPanel::instance();
-  py::module_::import("atexit").attr("register")(
-      py::cpp_function([] { EmulatedPanel::instance().finish(); }));
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    for (const char *name : {"stdout", "stderr"}) {
+      try {
+        py::object stream = py::module_::import("sys").attr(name);
+        if (!stream.is_none()) stream.attr("flush")();
+      } catch (py::error_already_set &) {
+        // A stream that cannot be flushed (a closed pipe) keeps the panel
+        // from nothing: Python says so itself at its own flush.
+      }
+    }
+    EmulatedPanel::instance().finish();
+  }));
 #endif
 
   // ---- Set-up, the frame buffer's bytes, the pause between frames ---------
