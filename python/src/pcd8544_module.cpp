@@ -289,7 +289,7 @@ auto method_of(F call, R (F::*)(Args...) const) {
   return [call](const Self &, Args... args) -> R { return call(args...); };
 }
 
-// A call as a method of Self: a function, or a lambda with no capture.
+// A call as a method of Self: a function or a lambda, called without self.
 template <typename Self, typename R, typename... Args>
 auto method(R (*call)(Args...)) {
   return [call](const Self &, Args... args) -> R { return call(args...); };
@@ -331,8 +331,8 @@ PYBIND11_MODULE(_pcd8544, m) {
         py::object stream = py::module_::import("sys").attr(name);
         if (!stream.is_none()) stream.attr("flush")();
       } catch (py::error_already_set &) {
-        // A stream that cannot be flushed (a closed pipe) keeps the panel
-        // from nothing: Python says so itself at its own flush.
+        // A stream that cannot be flushed (a closed pipe) must not keep the
+        // panel from being finished; Python reports it at its own flush.
       }
     }
     EmulatedPanel::instance().finish();
