@@ -85,7 +85,8 @@ test-cross: deps-cross
 	  echo "== cross-$$arch"; \
 	  cmake --preset cross-$$arch >/dev/null; \
 	  cmake --build --preset cross-$$arch -j $(JOBS); \
-	  ctest --preset cross-$$arch; \
+	  status=0; ctest --preset cross-$$arch --output-junit $(CURDIR)/build/cross-$$arch/ctest-junit.xml || status=$$?; \
+	  /usr/bin/python3 tools/ctest-skips.py build/cross-$$arch/ctest-junit.xml; [ $$status -eq 0 ]; \
 	done
 
 # The Debian packages, built by dpkg-buildpackage from debian/ in a copy of

@@ -11,9 +11,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$src/Makefile" "$work/"
 mkdir -p "$work/tools" "$work/bin" "$work/build/default/app"
+# (The stand-in tools/deps.sh finds no clang-format.)
 cat >"$work/tools/deps.sh" <<FAKE
 #!/bin/sh
 echo "deps.sh \$*" >>"$work/deps.log"
+[ "\$1" != --dev ] || { echo "Missing packages; install them with: clang-format" >&2; exit 1; }
 FAKE
 cat >"$work/bin/cmake" <<'FAKE'
 #!/bin/sh
@@ -59,4 +61,15 @@ wait "$job" || status=$?
 if grep -E 'Interrupt|\*\*\*' "$work/ctrl_c.err"; then
   fail "make run stopped with Ctrl-C reads as a failure (status $status)"
 fi
+
+# make format and format-check without clang-format: what to install, and
+# no clang-format run.
+for target in format format-check; do
+  : >"$work/deps.log"
+  status=0
+  (cd "$work" && make "$target" >"$work/format.out" 2>&1) || status=$?
+  [ $status -ne 0 ] && [ "$(cat "$work/deps.log")" = "deps.sh --dev" ] &&
+    grep -q "install them with: clang-format" "$work/format.out" &&
+    ! grep -q xargs "$work/format.out" || fail "make $target without clang-format:"$'\n'"$(cat "$work/format.out")"
+done
 echo "make run: ok"
