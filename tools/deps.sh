@@ -154,7 +154,7 @@ fi
 # A user: one line with all of it. apt's lists may be missing or stale (a
 # container, a chroot, an architecture just added): apt-get update first.
 commands=("${arch_commands[@]}")
-if [ ${#missing[@]} -gt 0 ] || [ ${#build_dep_commands[@]} -gt 0 ]; then
+if [ ${#commands[@]} -gt 0 ] || [ ${#missing[@]} -gt 0 ] || [ ${#build_dep_commands[@]} -gt 0 ]; then
   commands+=("sudo apt-get update")
   [ ${#missing[@]} -eq 0 ] ||
     commands+=("sudo apt-get install --no-install-recommends ${missing[*]}")

@@ -54,9 +54,9 @@ chmod +x "$work"/bin/*
 # standard error in $work/err, the commands it ran in $work/log.
 run() {
   local uid=$1
-  printf '%s' "$2" >"$work/installed"
-  printf '%s' "$3" >"$work/foreign"
-  printf '%s' "$4" >"$work/builddeps-ok"
+  printf '%s\n' "$2" >"$work/installed"
+  printf '%s\n' "$3" >"$work/foreign"
+  printf '%s\n' "$4" >"$work/builddeps-ok"
   : >"$work/log"
   shift 4
   status=0
@@ -126,6 +126,15 @@ crossbuild-essential-arm64 amd64
 pkg-config arm64
 " "$(printf 'armhf\narm64\n')" "$(printf 'amd64\narm64\narmhf\n')" --packages amd64 arm64 armhf
 [ $status -eq 0 ] && [ ! -s "$work/err" ] || fail "--packages with all there: $(cat "$work/err")"
+
+# An architecture to add, every package there: apt's lists follow it.
+installed=$(printf '%s amd64\n' $run_packages libgtest-dev libgmock-dev libbenchmark-dev pybind11-dev \
+  python3-pybind11 python3-dev python3-pytest python3-pil python3-numpy python3-venv python3-setuptools \
+  python3-wheel python3-wheel-whl python3-build mypy python3-luma.core tmux systemd groff-base \
+  mmdebstrap device-tree-compiler cpio python3 g++-arm-linux-gnueabi)
+run 1000 "$installed" "" "" --pi-spi
+expected="Missing packages; install them with: sudo dpkg --add-architecture armel && sudo apt-get update"
+[ $status -eq 1 ] && [ "$(cat "$work/err")" = "$expected" ] || fail "--pi-spi without armel printed:"$'\n'"$(cat "$work/err")"
 
 # As root: a foreign architecture is added and said, apt's lists are brought
 # up to date, the missing packages installed.
