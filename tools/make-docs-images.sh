@@ -28,7 +28,7 @@ for font in small text digits; do
 done
 
 # A TrueType font through bdfgen: DejaVu Sans at 11 pixels, its table made
-# in the build folder (Debian's fonts-dejavu-core; tools/deps.sh --dev).
+# in the build folder (Debian's fonts-dejavu-core).
 dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 [ -f "$dejavu" ] || { echo "make-docs-images.sh: no $dejavu: install fonts-dejavu-core" >&2; exit 1; }
 cmake --build --preset "$preset" -j 8 --target example_fontsheet_ttf
