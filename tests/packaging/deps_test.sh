@@ -130,7 +130,7 @@ pkg-config arm64
 # An architecture to add, every package there: apt's lists follow it.
 installed=$(printf '%s amd64\n' $run_packages libgtest-dev libgmock-dev libbenchmark-dev pybind11-dev \
   python3-pybind11 python3-dev python3-pytest python3-pil python3-numpy python3-venv python3-setuptools \
-  python3-wheel python3-wheel-whl python3-build mypy python3-luma.core tmux systemd groff-base \
+  python3-wheel python3-wheel-whl python3-build mypy python3-luma.core tmux systemd groff-base libfreetype-dev \
   mmdebstrap device-tree-compiler cpio python3 g++-arm-linux-gnueabi)
 run 1000 "$installed" "" "" --pi-spi
 expected="Missing packages; install them with: sudo dpkg --add-architecture armel && sudo apt-get update"
