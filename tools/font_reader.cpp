@@ -40,7 +40,7 @@ std::vector<std::string> words(const std::string &line) {
 }
 
 // A decimal integer, all of text, within [low, high].
-bool to_number(const std::string &text, long low, long high, long *out) {
+bool to_number(const std::string &text, long long low, long long high, long long *out) {
   size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
@@ -52,7 +52,7 @@ bool to_number(const std::string &text, long low, long high, long *out) {
   }
   if (negative) v = -v;
   if (v < low || v > high) return false;
-  *out = static_cast<long>(v);
+  *out = v;
   return true;
 }
 
@@ -78,7 +78,7 @@ class Checker {
     if (out_.lines.empty() || out_.lines[0].rfind("STARTFONT", 0) != 0)
       fail(0, "not a BDF font: the first line must be STARTFONT");
     size_t i = 1;
-    long declared = -1;
+    long long declared = -1;
     size_t chars_line = 0;
     bool have_ascent = false, have_descent = false, have_bbx = false;
     // FreeType reads every line up to ENDPROPERTIES as a property.
@@ -157,13 +157,15 @@ class Checker {
       fail(line, w[0] + " takes " + std::to_string(n) + " number" + (n == 1 ? "" : "s"));
     std::vector<long> out;
     for (size_t k = 1; k < w.size(); k++) {
-      long v = 0;
-      if (!to_number(w[k], std::numeric_limits<long>::min(), std::numeric_limits<long>::max(), &v))
+      // (long long: a number past 32 bits reads as one on 32-bit targets too.)
+      long long v = 0;
+      if (!to_number(w[k], std::numeric_limits<long long>::min(),
+                     std::numeric_limits<long long>::max(), &v))
         fail(line, w[0] + ": \"" + w[k] + "\" is not a number");
       if (v < low || v > high)
         fail(line, w[0] + " " + w[k] + " is out of range (" + std::to_string(low) + " to " +
                        std::to_string(high) + ")");
-      out.push_back(v);
+      out.push_back(static_cast<long>(v));
     }
     return out;
   }
