@@ -41,7 +41,7 @@ fi
 [ "$mode" = --dev ] && packages=(clang-format)
 # Fuzzing (libFuzzer and the sanitizers' runtimes) and static analysis.
 [ "$mode" = --fuzz ] && packages+=(clang libclang-rt-14-dev)
-[ "$mode" = --lint ] && packages+=(cppcheck clang-tidy shellcheck)
+[ "$mode" = --lint ] && packages+=(cppcheck clang-tidy shellcheck fonts-dejavu-core)
 
 # Foreign architectures to add: as root they are added here (said on
 # standard error), for a user they lead the command line.

@@ -13,6 +13,11 @@ mkdir -p build
 # (One CMake run at a time in a tree: CI runs other steps beside this one.)
 flock build/.ci.lock cmake --preset ci >build/configure-ci.log
 flock build/.fuzz.lock cmake --preset fuzz >build/configure-fuzz.log
+# The one table that only an example outside the default build includes
+# (bdfgen's conversion of DejaVu Sans): made, so that its source can be read.
+if grep -q 'fontsheet_ttf' build/ci/compile_commands.json; then
+  flock build/.ci.lock cmake --build build/ci --target example_fontsheet_ttf -j "$jobs" >/dev/null
+fi
 
 status=0
 echo "== shellcheck"
