@@ -44,8 +44,9 @@ TEST(Spi, ChannelOne) { GTEST_SKIP() << "this machine has /dev/spidev0.1"; }
 TEST(Spi, Runs) { EXPECT_EQ(1 + 1, 2); }
 EOF
 
-# As from a shell: not a sub-make of whatever runs this test, nor in CI (its preset).
-make_test() { (cd "$work" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u CI make test JOBS=2 >"$work/out" 2>&1); }
+# As from a shell: not a sub-make of whatever runs this test, nor in CI or
+# with a preset of its own (the stand-in project has only "default").
+make_test() { (cd "$work" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u CI -u PRESET make test JOBS=2 >"$work/out" 2>&1); }
 status=0
 make_test || status=$?
 [ $status -eq 0 ] || fail "make test: status $status:"$'\n'"$(cat "$work/out")"
