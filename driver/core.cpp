@@ -23,6 +23,13 @@ uint8_t pcd8544_buffer[BUFFER_BYTES];
 static uint8_t contrast_in_force, display_mode_in_force;
 static bool powered_down;
 
+// The bias system and temperature coefficient in force: the set-up's own
+// (bias 4, and the coefficient the chip resets to) until changed. Kept
+// through every set-up, as the panel they suit stays the same.
+#define DEFAULT_TEMPERATURE_COEFFICIENT 0
+static uint8_t bias_in_force = PCD8544_BIAS_1_48;
+static uint8_t tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
+
 // Mounting: the frame goes out rotated by 180 degrees.
 static bool upside_down;
 
@@ -83,19 +90,22 @@ void pcd8544_reset_and_configure(uint8_t contrast) {
   // The memory survives a reset, but a fresh set-up may face a fresh panel.
   panel_memory_known = false;
 
-  const uint8_t configuration[] = {
-      // Chip active, horizontal addressing, extended instruction set.
-      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
-      // Bias system 4.
-      PCD8544_SETBIAS | PCD8544_BIAS_1_48,
-      // Operating voltage, which sets the contrast.
-      static_cast<uint8_t>(PCD8544_SETVOP | contrast),
-      // Back to the basic instruction set, where the addresses live.
-      PCD8544_FUNCTIONSET,
-      // Normal display mode: a set memory bit is a dark pixel.
-      PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL,
-  };
-  send_commands(configuration, sizeof configuration);
+  uint8_t configuration[6];
+  size_t n = 0;
+  // Chip active, horizontal addressing, extended instruction set.
+  configuration[n++] = PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION;
+  // Bias system (4 unless LCDsetBias() said otherwise).
+  configuration[n++] = static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force);
+  // Temperature control, only when not the 0 the reset left.
+  if (tc_in_force != DEFAULT_TEMPERATURE_COEFFICIENT)
+    configuration[n++] = static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force);
+  // Operating voltage, which sets the contrast.
+  configuration[n++] = static_cast<uint8_t>(PCD8544_SETVOP | contrast);
+  // Back to the basic instruction set, where the addresses live.
+  configuration[n++] = PCD8544_FUNCTIONSET;
+  // Normal display mode: a set memory bit is a dark pixel.
+  configuration[n++] = PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL;
+  send_commands(configuration, n);
 
   updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
 }
@@ -114,6 +124,28 @@ void LCDsetContrast(uint8_t val) {
       static_cast<uint8_t>(PCD8544_FUNCTIONSET | power),
   };
   send_commands(commands, sizeof commands);
+}
+
+// One extended-set instruction, between Function set bytes that keep the
+// chip asleep when LCDpowerDown() has put it to sleep, as for the contrast.
+static void send_extended(uint8_t instruction) {
+  const uint8_t power = powered_down ? PCD8544_POWERDOWN : 0;
+  const uint8_t commands[] = {
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power | PCD8544_EXTENDEDINSTRUCTION),
+      instruction,
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power),
+  };
+  send_commands(commands, sizeof commands);
+}
+
+void LCDsetBias(uint8_t bias) {
+  bias_in_force = bias > PCD8544_BIAS_MAX ? PCD8544_BIAS_MAX : bias;
+  send_extended(static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force));
+}
+
+void LCDsetTemperatureCoefficient(uint8_t tc) {
+  tc_in_force = tc > PCD8544_TEMPCOEFF_MAX ? PCD8544_TEMPCOEFF_MAX : tc;
+  send_extended(static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force));
 }
 
 // ---- Mounting ---------------------------------------------------------------
@@ -221,17 +253,23 @@ void LCDpowerDown(void) {
 }
 
 // Waking sends the contrast and the display mode again rather than trusting
-// the registers to have outlived the sleep; the display memory has, so the
-// last frame shows without a transfer.
+// the registers to have outlived the sleep, and the bias and temperature
+// coefficient where they differ from the set-up's own; the display memory
+// has outlived it, so the last frame shows without a transfer.
 void LCDpowerUp(void) {
   powered_down = false;
-  const uint8_t commands[] = {
-      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
-      static_cast<uint8_t>(PCD8544_SETVOP | contrast_in_force),
-      PCD8544_FUNCTIONSET,
-      static_cast<uint8_t>(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]),
-  };
-  send_commands(commands, sizeof commands);
+  uint8_t commands[6];
+  size_t n = 0;
+  commands[n++] = PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION;
+  if (bias_in_force != PCD8544_BIAS_1_48)
+    commands[n++] = static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force);
+  if (tc_in_force != DEFAULT_TEMPERATURE_COEFFICIENT)
+    commands[n++] = static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force);
+  commands[n++] = static_cast<uint8_t>(PCD8544_SETVOP | contrast_in_force);
+  commands[n++] = PCD8544_FUNCTIONSET;
+  commands[n++] =
+      static_cast<uint8_t>(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]);
+  send_commands(commands, n);
 }
 
 // ---- Backlight --------------------------------------------------------------
@@ -251,25 +289,6 @@ void LCDsetBacklight(uint8_t on) {
   digitalWrite(_bl, (on != 0) != backlight_active_low ? 1 : 0);
 }
 
-// ---- Frame buffer ---------------------------------------------------------
-
-void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color) {
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
-  my_setpixel(x, y, color);
-  updateBoundingBox(x, y, x, y);
-}
-
-uint8_t LCDgetPixel(uint8_t x, uint8_t y) {
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return 0;
-  return (pcd8544_buffer[x + (y / 8) * LCDWIDTH] >> (y % 8)) & 1u;
-}
-
-void LCDclear(void) {
-  memset(pcd8544_buffer, 0, BUFFER_BYTES);
-  updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
-  pcd8544_text_home();
-}
-
 // ---- Test probe accessors -------------------------------------------------
 
 #ifdef PCD8544_PROBE
@@ -277,10 +296,13 @@ void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x
 
 void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);
+  pcd8544_probe_reset_canvas();
   pcd8544_probe_reset_text();
   pcd8544_probe_reset_bitbang();
   pcd8544_dc = pcd8544_rst = 0;
   contrast_in_force = display_mode_in_force = 0;
+  bias_in_force = PCD8544_BIAS_1_48;
+  tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
   powered_down = upside_down = false;
   active_link = &pcd8544_bitbang_link;
   panel_memory_known = false;

@@ -46,8 +46,12 @@ void digitalWrite(int pin, int value);
 // Set X address of RAM, basic set: 1 X6..X0 (column 0-83).
 #define PCD8544_SETXADDR 0x80
 
-// Bias system, extended set (H = 1): 0 0 0 1 0 BS2 BS1 BS0.
+// Temperature control, extended set (H = 1): 0 0 0 0 0 1 TC1 TC0.
+#define PCD8544_SETTEMPCOEFF 0x04
+#define PCD8544_TEMPCOEFF_MAX 3
+// Bias system, extended set: 0 0 0 1 0 BS2 BS1 BS0.
 #define PCD8544_SETBIAS 0x10
+#define PCD8544_BIAS_MAX 7
 // Set Vop, extended set: 1 Vop6..Vop0, the LCD operating voltage (contrast).
 #define PCD8544_SETVOP 0x80
 #define PCD8544_VOP_MAX 127
@@ -154,19 +158,90 @@ static inline void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, u
 #endif
 }
 
-// The one pixel writer of all drawing. Coordinates are unsigned, so anything
-// that wrapped below 0 is refused with the rest of the off-panel pixels.
-static inline void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+// ---- Drawing (canvas.cpp) ----------------------------------------------------
+
+// How one call writes its pixels: set or clear them (normal mode, by the
+// colour), or flip them (XOR mode).
+enum pixel_op : uint8_t { PIXEL_SET, PIXEL_CLEAR, PIXEL_FLIP };
+
+// What one drawing call draws with: the drawing state as the call began
+// (target, clip window, quarter turns) and what to do to each pixel. A
+// shape takes it once, with pen_begin(), and keeps it in locals, so that its
+// byte stores into the frame buffer cannot make the compiler reload the
+// state for every pixel. The clip window lies inside the turned panel, so
+// its two tests also refuse every pixel off the panel.
+struct pen {
+  uint8_t *target;          // the draw target, or the XOR layer (see pen_begin)
+  uint8_t left, columns_1;  // clip window: columns left .. left + columns_1
+  uint8_t top, rows_1;      // rows top .. top + rows_1
+  uint8_t turns;            // quarter turns clockwise, 0-3
+  pixel_op op;
+  uint8_t color;  // as the caller gave it, for the probe
+};
+
+#pragma GCC visibility push(hidden)
+
+// The pen of a call with this colour. A call that may write a pixel more
+// than once (overlapping: an outline's corners, a disc's spans) gets, in
+// XOR mode, a layer of its own to set its pixels in, which pen_end() then
+// flips into the target, each pixel once.
+pen pen_begin(uint8_t color, bool overlapping);
+void pen_end(const pen &p);
+
+// The byte-wise equivalent of the pixel writer for a run of pixels: the
+// columns left..right of row y, or the rows top..bottom of column x, each
+// coordinate reduced modulo 256 as the pixel writer takes it, under the same
+// clip window, turn and operation, a byte per column or per bank at a time.
+void pen_row(const pen &p, int y, int left, int right);
+void pen_column(const pen &p, int x, int top, int bottom);
+
+// Whether text is drawn in XOR mode (its cells then flip their ink only).
+bool pcd8544_drawing_xor(void);
+// The buffer that drawing goes to (LCDsetDrawTarget()).
+uint8_t *pcd8544_draw_target(void);
+
 #ifdef PCD8544_PROBE
-  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
+void pcd8544_probe_reset_canvas(void);
 #endif
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
-  const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
-  uint8_t &byte = pcd8544_buffer[x + (y / 8) * LCDWIDTH];
-  if (color)
+
+#pragma GCC visibility pop
+
+static inline void panel_byte(pixel_op op, uint8_t &byte, uint8_t mask) {
+  if (op == PIXEL_SET)
     byte |= mask;
-  else
+  else if (op == PIXEL_CLEAR)
     byte &= static_cast<uint8_t>(~mask);
+  else
+    byte ^= mask;
+}
+
+// The one pixel writer of all drawing: (x, y) in the turned coordinates,
+// refused outside the clip window (and so off the panel: the coordinates are
+// unsigned, so anything that wrapped below 0 is refused with the rest), then
+// turned into the frame buffer's layout and written.
+static inline void pen_plot(const pen &p, uint8_t x, uint8_t y) {
+#ifdef PCD8544_PROBE
+  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, p.color);
+#endif
+  if (static_cast<uint8_t>(x - p.left) > p.columns_1 || static_cast<uint8_t>(y - p.top) > p.rows_1)
+    return;
+  unsigned px = x, py = y;
+  if (p.turns == 1) {
+    px = LCDWIDTH - 1 - y;
+    py = x;
+  } else if (p.turns == 2) {
+    px = LCDWIDTH - 1 - x;
+    py = LCDHEIGHT - 1 - y;
+  } else if (p.turns == 3) {
+    px = y;
+    py = LCDHEIGHT - 1 - x;
+  }
+  panel_byte(p.op, p.target[px + (py / 8) * LCDWIDTH], static_cast<uint8_t>(1u << (py % 8)));
+}
+
+// The pixel writer for one pixel of its own: text and bitmaps.
+static inline void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+  pen_plot(pen_begin(color, false), x, y);
 }
 
 #endif  // PCD8544_PRIVATE_H
