@@ -41,7 +41,9 @@ void LCDsetDrawMode(uint8_t mode) {
   if (mode == LCD_DRAW_NORMAL || mode == LCD_DRAW_XOR) xor_mode = mode == LCD_DRAW_XOR;
 }
 
-static uint8_t within(uint8_t v, uint8_t size) { return v < size ? v : static_cast<uint8_t>(size - 1); }
+static uint8_t within(uint8_t v, uint8_t size) {
+  return v < size ? v : static_cast<uint8_t>(size - 1);
+}
 
 void LCDsetClipWindow(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1) {
   x0 = within(x0, LCDwidth());
@@ -146,7 +148,8 @@ static inline void clipped_run(int first, int last, unsigned lo, unsigned hi, Pa
   const unsigned start = static_cast<uint8_t>(first);
   const unsigned end = start + static_cast<unsigned>(last - first);
   const unsigned below_256 = end < 255 ? end : 255;
-  if (start <= hi && below_256 >= lo) part(start > lo ? start : lo, below_256 < hi ? below_256 : hi);
+  if (start <= hi && below_256 >= lo)
+    part(start > lo ? start : lo, below_256 < hi ? below_256 : hi);
   if (end > 255 && end - 256 >= lo) part(lo, end - 256 < hi ? end - 256 : hi);
 }
 
@@ -251,9 +254,11 @@ void LCDscroll(int8_t dx, int8_t dy) {
       uint8_t mask;
       bool ink = false;
       if (sx >= left && sx <= right && sy >= top && sy <= bottom) {
-        ink = before[turned_index(static_cast<unsigned>(sx), static_cast<unsigned>(sy), &mask)] & mask;
+        ink = before[turned_index(static_cast<unsigned>(sx), static_cast<unsigned>(sy), &mask)] &
+              mask;
       }
-      uint8_t &byte = draw_target[turned_index(static_cast<unsigned>(x), static_cast<unsigned>(y), &mask)];
+      uint8_t &byte =
+          draw_target[turned_index(static_cast<unsigned>(x), static_cast<unsigned>(y), &mask)];
       byte = static_cast<uint8_t>(ink ? byte | mask : byte & ~mask);
     }
   }

@@ -215,28 +215,74 @@ static inline void panel_byte(pixel_op op, uint8_t &byte, uint8_t mask) {
     byte ^= mask;
 }
 
-// The one pixel writer of all drawing: (x, y) in the turned coordinates,
-// refused outside the clip window (and so off the panel: the coordinates are
-// unsigned, so anything that wrapped below 0 is refused with the rest), then
-// turned into the frame buffer's layout and written.
-static inline void pen_plot(const pen &p, uint8_t x, uint8_t y) {
+// The pixel writer with its turn and operation known at compile time (Turns
+// -1 and Op -1: both read from the pen at run time). The one pixel writer of
+// all drawing: (x, y) in the turned coordinates, each reduced modulo 256, so
+// a shape that runs off the left or top edge wraps to large values and is
+// refused outside the clip window (and so off the panel) like one that runs
+// off the right or bottom edge; then turned into the frame buffer's layout
+// and written. A plotter holds the pen's values itself: a shape passes it
+// by value into its walk, where the frame buffer's byte stores cannot make
+// the compiler load them again.
+template <int Turns, int Op>
+struct plotter {
+  uint8_t *target;
+  uint8_t left, columns_1, top, rows_1, turns;
+  pixel_op op;
+  uint8_t color;
+
+  explicit plotter(const pen &p)
+      : target(p.target),
+        left(p.left),
+        columns_1(p.columns_1),
+        top(p.top),
+        rows_1(p.rows_1),
+        turns(p.turns),
+        op(p.op),
+        color(p.color) {}
+
+  void operator()(int x_wide, int y_wide) const {
+    const auto x = static_cast<uint8_t>(x_wide), y = static_cast<uint8_t>(y_wide);
 #ifdef PCD8544_PROBE
-  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, p.color);
+    if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
 #endif
-  if (static_cast<uint8_t>(x - p.left) > p.columns_1 || static_cast<uint8_t>(y - p.top) > p.rows_1)
-    return;
-  unsigned px = x, py = y;
-  if (p.turns == 1) {
-    px = LCDWIDTH - 1 - y;
-    py = x;
-  } else if (p.turns == 2) {
-    px = LCDWIDTH - 1 - x;
-    py = LCDHEIGHT - 1 - y;
-  } else if (p.turns == 3) {
-    px = y;
-    py = LCDHEIGHT - 1 - x;
+    if (static_cast<uint8_t>(x - left) > columns_1 || static_cast<uint8_t>(y - top) > rows_1)
+      return;
+    const int t = Turns >= 0 ? Turns : turns;
+    unsigned px = x, py = y;
+    if (t == 1) {
+      px = LCDWIDTH - 1 - y;
+      py = x;
+    } else if (t == 2) {
+      px = LCDWIDTH - 1 - x;
+      py = LCDHEIGHT - 1 - y;
+    } else if (t == 3) {
+      px = y;
+      py = LCDHEIGHT - 1 - x;
+    }
+    panel_byte(Op >= 0 ? static_cast<pixel_op>(Op) : op, target[px + (py / 8) * LCDWIDTH],
+               static_cast<uint8_t>(1u << (py % 8)));
   }
-  panel_byte(p.op, p.target[px + (py / 8) * LCDWIDTH], static_cast<uint8_t>(1u << (py % 8)));
+};
+
+// Runs walk(plot) with the plotter that fits the pen: the unturned panel
+// with each operation built in, where nearly all drawing happens, and one
+// that reads the turn and the operation for every pixel.
+template <typename Walk>
+static inline void with_plotter(const pen &p, Walk &&walk) {
+  if (p.turns != 0)
+    walk(plotter<-1, -1>(p));
+  else if (p.op == PIXEL_SET)
+    walk(plotter<0, PIXEL_SET>(p));
+  else if (p.op == PIXEL_CLEAR)
+    walk(plotter<0, PIXEL_CLEAR>(p));
+  else
+    walk(plotter<0, PIXEL_FLIP>(p));
+}
+
+static inline void pen_plot(const pen &p, uint8_t x, uint8_t y) {
+  const plotter<-1, -1> plot(p);
+  plot(x, y);
 }
 
 // The pixel writer for one pixel of its own: text and bitmaps.

@@ -7,13 +7,9 @@
 
 // ---- Lines and rectangles -------------------------------------------------
 
-// Shapes compute their coordinates in int, below 0 and past 255; the pixel
-// writer takes them reduced modulo 256, so a shape that runs off the left or
-// top edge wraps to large values and is clipped like one that runs off the
-// right or bottom edge.
-static inline void plot_wrapped(const pen &p, int x, int y) {
-  pen_plot(p, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
-}
+// Shapes compute their coordinates in int, below 0 and past 255, and hand
+// them to a plotter (see the private header), which takes them reduced
+// modulo 256.
 
 static void swap_bytes(uint8_t &a, uint8_t &b) {
   const uint8_t t = a;
@@ -69,8 +65,9 @@ static inline void line_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, boo
 }
 
 void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) {
-  const pen p = pen_begin(color, false);
-  line_walk<int16_t>(x0, y0, x1, y1, true, [&p](int x, int y) { plot_wrapped(p, x, y); });
+  with_plotter(pen_begin(color, false), [=](auto plot) {
+    line_walk<int16_t>(x0, y0, x1, y1, true, [plot](int x, int y) { plot(x, y); });
+  });
 }
 
 // Both rectangles walk every pixel through the pixel writer, on the panel or
@@ -79,26 +76,29 @@ void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) 
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
   if (w > 0 && h > 0) {
     const pen p = pen_begin(color, true);
-    const int right = x + w - 1;
-    const int bottom = y + h - 1;
-    for (int i = x; i <= right; i++) {
-      plot_wrapped(p, i, y);
-      plot_wrapped(p, i, bottom);
-    }
-    for (int j = y; j <= bottom; j++) {
-      plot_wrapped(p, x, j);
-      plot_wrapped(p, right, j);
-    }
+    with_plotter(p, [=](auto plot) {
+      const int right = x + w - 1;
+      const int bottom = y + h - 1;
+      for (int i = x; i <= right; i++) {
+        plot(i, y);
+        plot(i, bottom);
+      }
+      for (int j = y; j <= bottom; j++) {
+        plot(x, j);
+        plot(right, j);
+      }
+    });
     pen_end(p);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
 void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
-  const pen p = pen_begin(color, false);
-  for (int i = x; i < x + w; i++) {
-    for (int j = y; j < y + h; j++) plot_wrapped(p, i, j);
-  }
+  with_plotter(pen_begin(color, false), [=](auto plot) {
+    for (int i = x; i < x + w; i++) {
+      for (int j = y; j < y + h; j++) plot(i, j);
+    }
+  });
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
@@ -141,32 +141,34 @@ static void circle_step(circle_walk &c) {
 void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
   circle_walk c = circle_begin(x0, y0, r);
   const pen p = pen_begin(color, true);
+  with_plotter(p, [=](auto plot) mutable {
+    plot(x0, y0 + r);
+    plot(x0, y0 - r);
+    plot(x0 + r, y0);
+    plot(x0 - r, y0);
 
-  plot_wrapped(p, x0, y0 + r);
-  plot_wrapped(p, x0, y0 - r);
-  plot_wrapped(p, x0 + r, y0);
-  plot_wrapped(p, x0 - r, y0);
-
-  while (c.x < c.y) {
-    circle_step(c);
-    plot_wrapped(p, x0 + c.x, y0 + c.y);
-    plot_wrapped(p, x0 - c.x, y0 + c.y);
-    plot_wrapped(p, x0 + c.x, y0 - c.y);
-    plot_wrapped(p, x0 - c.x, y0 - c.y);
-    plot_wrapped(p, x0 + c.y, y0 + c.x);
-    plot_wrapped(p, x0 - c.y, y0 + c.x);
-    plot_wrapped(p, x0 + c.y, y0 - c.x);
-    plot_wrapped(p, x0 - c.y, y0 - c.x);
-  }
+    while (c.x < c.y) {
+      circle_step(c);
+      plot(x0 + c.x, y0 + c.y);
+      plot(x0 - c.x, y0 + c.y);
+      plot(x0 + c.x, y0 - c.y);
+      plot(x0 - c.x, y0 - c.y);
+      plot(x0 + c.y, y0 + c.x);
+      plot(x0 - c.y, y0 + c.x);
+      plot(x0 + c.y, y0 - c.x);
+      plot(x0 - c.y, y0 - c.x);
+    }
+  });
   pen_end(p);
 }
 
 // The two columns x0 + dx and x0 - dx from row y0 - dy down to y0 + dy, row
 // by row, right column first.
-static void fill_span_pair(const pen &p, uint8_t x0, uint8_t y0, int dx, int dy) {
+template <typename Plot>
+static inline void fill_span_pair(const Plot &plot, uint8_t x0, uint8_t y0, int dx, int dy) {
   for (int row = y0 - dy; row <= y0 + dy; row++) {
-    plot_wrapped(p, x0 + dx, row);
-    plot_wrapped(p, x0 - dx, row);
+    plot(x0 + dx, row);
+    plot(x0 - dx, row);
   }
 }
 
@@ -176,14 +178,15 @@ static void fill_span_pair(const pen &p, uint8_t x0, uint8_t y0, int dx, int dy)
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
   circle_walk c = circle_begin(x0, y0, r);
   const pen p = pen_begin(color, true);
+  with_plotter(p, [=](auto plot) mutable {
+    for (int row = y0 - r; row <= y0 + r; row++) plot(x0, row);
 
-  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped(p, x0, row);
-
-  while (c.x < c.y) {
-    circle_step(c);
-    fill_span_pair(p, x0, y0, c.x, c.y);
-    fill_span_pair(p, x0, y0, c.y, c.x);
-  }
+    while (c.x < c.y) {
+      circle_step(c);
+      fill_span_pair(plot, x0, y0, c.x, c.y);
+      fill_span_pair(plot, x0, y0, c.y, c.x);
+    }
+  });
   pen_end(p);
 }
 
@@ -224,10 +227,12 @@ void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2,
                      uint8_t color) {
   triangle_report(x0, y0, x1, y1, x2, y2);
   const pen p = pen_begin(color, true);
-  const auto plot = [&p](int x, int y) { plot_wrapped(p, x, y); };
-  line_walk<int>(x0, y0, x1, y1, false, plot);
-  line_walk<int>(x1, y1, x2, y2, false, plot);
-  line_walk<int>(x2, y2, x0, y0, false, plot);
+  with_plotter(p, [=](auto plot) {
+    const auto visit = [plot](int x, int y) { plot(x, y); };
+    line_walk<int>(x0, y0, x1, y1, false, visit);
+    line_walk<int>(x1, y1, x2, y2, false, visit);
+    line_walk<int>(x2, y2, x0, y0, false, visit);
+  });
   pen_end(p);
 }
 
@@ -278,18 +283,19 @@ static round_corners round_begin(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uin
 
 // The four corners' arcs: LCDdrawcircle()'s steps, each of its eight points
 // around the centre of its own corner.
-static void corner_arcs(const pen &p, const round_corners &k) {
+template <typename Plot>
+static inline void corner_arcs(const Plot &plot, const round_corners &k) {
   circle_walk c = circle_start(k.r);
   while (c.x < c.y) {
     circle_step(c);
-    plot_wrapped(p, k.cr + c.x, k.cb + c.y);
-    plot_wrapped(p, k.cl - c.x, k.cb + c.y);
-    plot_wrapped(p, k.cr + c.x, k.ct - c.y);
-    plot_wrapped(p, k.cl - c.x, k.ct - c.y);
-    plot_wrapped(p, k.cr + c.y, k.cb + c.x);
-    plot_wrapped(p, k.cl - c.y, k.cb + c.x);
-    plot_wrapped(p, k.cr + c.y, k.ct - c.x);
-    plot_wrapped(p, k.cl - c.y, k.ct - c.x);
+    plot(k.cr + c.x, k.cb + c.y);
+    plot(k.cl - c.x, k.cb + c.y);
+    plot(k.cr + c.x, k.ct - c.y);
+    plot(k.cl - c.x, k.ct - c.y);
+    plot(k.cr + c.y, k.cb + c.x);
+    plot(k.cl - c.y, k.cb + c.x);
+    plot(k.cr + c.y, k.ct - c.x);
+    plot(k.cl - c.y, k.ct - c.x);
   }
 }
 
@@ -303,7 +309,7 @@ void LCDdrawroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uin
     pen_row(p, k.bottom, k.cl, k.cr);
     pen_column(p, k.left, k.ct, k.cb);
     pen_column(p, k.right, k.ct, k.cb);
-    corner_arcs(p, k);
+    with_plotter(p, [&k](auto plot) { corner_arcs(plot, k); });
     pen_end(p);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
@@ -390,13 +396,15 @@ static bool ellipse_overlaps(uint8_t rx, uint8_t ry) { return rx >= 128 || ry >=
 void LCDdrawellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {
   ellipse_report(x0, y0, rx, ry);
   const pen p = pen_begin(color, ellipse_overlaps(rx, ry));
-  ellipse_walk(rx, ry, [&p, x0, y0](int x, int y, bool) {
-    plot_wrapped(p, x0 + x, y0 + y);
-    if (x > 0) plot_wrapped(p, x0 - x, y0 + y);
-    if (y > 0) {
-      plot_wrapped(p, x0 + x, y0 - y);
-      if (x > 0) plot_wrapped(p, x0 - x, y0 - y);
-    }
+  with_plotter(p, [=](auto plot) {
+    ellipse_walk(rx, ry, [plot, x0, y0](int x, int y, bool) {
+      plot(x0 + x, y0 + y);
+      if (x > 0) plot(x0 - x, y0 + y);
+      if (y > 0) {
+        plot(x0 + x, y0 - y);
+        if (x > 0) plot(x0 - x, y0 - y);
+      }
+    });
   });
   pen_end(p);
 }
@@ -430,11 +438,13 @@ static void polygon_report(const uint8_t *xy, uint8_t points) {
 // Each point to the next, the last back to the first: LCDdrawline()'s walk,
 // in int as the triangles take it. A point belongs to both of its edges.
 static void polygon_edges(const pen &p, const uint8_t *xy, uint8_t points) {
-  const auto plot = [&p](int x, int y) { plot_wrapped(p, x, y); };
-  for (unsigned i = 0; i < points; i++) {
-    const unsigned j = i + 1 < points ? i + 1 : 0;
-    line_walk<int>(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], false, plot);
-  }
+  with_plotter(p, [=](auto plot) {
+    const auto visit = [plot](int x, int y) { plot(x, y); };
+    for (unsigned i = 0; i < points; i++) {
+      const unsigned j = i + 1 < points ? i + 1 : 0;
+      line_walk<int>(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], false, visit);
+    }
+  });
 }
 
 void LCDdrawpolygon(const uint8_t *xy, uint8_t points, uint8_t color) {

@@ -25,8 +25,8 @@ class FastLineTest : public DriverTest {};
 
 TEST_F(FastLineTest, Pictures) {
   fill_buffer(0);
-  LCDdrawhline(80, 1, 7, 1);  // past the right edge: columns 80-83
-  LCDdrawvline(1, 45, 6, 1);  // past the bottom: rows 45-47
+  LCDdrawhline(80, 1, 7, 1);   // past the right edge: columns 80-83
+  LCDdrawvline(1, 45, 6, 1);   // past the bottom: rows 45-47
   LCDdrawhline(250, 3, 9, 1);  // past 255: columns 0-2
   EXPECT_EQ(buffer_picture(0, 0, 4, 4), picture({"....", "....", "....", "###."}));
   EXPECT_EQ(buffer_picture(78, 0, 6, 2), picture({"......", "..####"}));

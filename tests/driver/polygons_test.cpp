@@ -38,7 +38,8 @@ bool on_an_edge(const Points &p, int x, int y) {
   for (size_t i = 0; i < count(p); i++) {
     const size_t j = (i + 1) % count(p);
     const int ax = px(p, i), ay = py(p, i), bx = px(p, j), by = py(p, j);
-    const long cross = static_cast<long>(bx - ax) * (y - ay) - static_cast<long>(by - ay) * (x - ax);
+    const long cross =
+        static_cast<long>(bx - ax) * (y - ay) - static_cast<long>(by - ay) * (x - ax);
     if (cross == 0 && x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) &&
         y <= std::max(ay, by))
       return true;
@@ -53,7 +54,8 @@ bool inside(const Points &p, int x, int y) {
     const int ax = px(p, i), ay = py(p, i), bx = px(p, j), by = py(p, j);
     if ((ay > y) == (by > y)) continue;
     // x < the crossing's x, both sides multiplied by by - ay.
-    const long lhs = static_cast<long>(x - ax) * (by - ay), rhs = static_cast<long>(y - ay) * (bx - ax);
+    const long lhs = static_cast<long>(x - ax) * (by - ay),
+               rhs = static_cast<long>(y - ay) * (bx - ax);
     if (by > ay ? lhs < rhs : lhs > rhs) in = !in;
   }
   return in;
