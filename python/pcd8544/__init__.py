@@ -46,6 +46,9 @@ LOGO = _c.LOGO
 FONTS = _c.FONTS
 """The shipped fonts' names, for Display.set_font(); None is the built-in font."""
 __all__.append("FONTS")
+DRAW_NORMAL = _c.DRAW_NORMAL
+DRAW_XOR = _c.DRAW_XOR
+__all__ += ["DRAW_NORMAL", "DRAW_XOR"]
 DEFAULT_PINS = (0, 1, 2, 3, 4)
 """SCLK, DIN, DC, CE and RST in wiringPi numbers: BCM GPIO 17, 18, 27, 22, 23."""
 
@@ -167,6 +170,19 @@ class Display:
         fill_round_rect = _bind("fill_round_rect")
         ellipse = _bind("ellipse")
         fill_ellipse = _bind("fill_ellipse")
+
+    rotation = _bind("rotation")
+    width = _bind("width")
+    height = _bind("height")
+    draw_mode = _bind("draw_mode")
+    clip = _bind("clip")
+    reset_clip = _bind("reset_clip")
+    scroll = _bind("scroll")
+    polygon = _bind("polygon")
+    fill_polygon = _bind("fill_polygon")
+    draw_target = _bind("draw_target")
+    bias = _bind("bias")
+    temperature_coefficient = _bind("temperature_coefficient")
 
     @property
     def buffer(self):

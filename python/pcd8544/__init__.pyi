@@ -5,14 +5,14 @@ are taken modulo 256 as the driver's 8-bit arguments are in C. Colour 1
 (BLACK) is a dark pixel, 0 (WHITE) a light one. One panel per process:
 every Display is a handle on the same driver state.
 """
-from typing import Final, Iterable, Literal, Protocol
+from typing import Final, Iterable, Literal, Protocol, Sequence
 
-from _typeshed import ReadableBuffer
+from _typeshed import ReadableBuffer, WriteableBuffer
 from typing_extensions import Self
 
 __all__ = ["Display", "EmulatedPanel", "emulator", "delay", "BACKEND", "EMULATED",
            "WIDTH", "HEIGHT", "BLACK", "WHITE", "LOGO", "DISPLAY_BLANK", "DISPLAY_NORMAL",
-           "DISPLAY_ALLON", "DISPLAY_INVERSE", "FONTS"]
+           "DISPLAY_ALLON", "DISPLAY_INVERSE", "FONTS", "DRAW_NORMAL", "DRAW_XOR"]
 
 WIDTH: Final[int]
 """84: the panel's width in pixels."""
@@ -41,6 +41,10 @@ DISPLAY_ALLON: Final[int]
 """Display mode: all pixels dark, the frame untouched."""
 DISPLAY_INVERSE: Final[int]
 """Display mode: the frame with dark and light swapped."""
+DRAW_NORMAL: Final[int]
+"""Drawing mode: colour 1 sets a pixel, 0 clears it (the mode at start)."""
+DRAW_XOR: Final[int]
+"""Drawing mode: every pixel a call draws is flipped, whatever the colour."""
 
 class _Image(Protocol):
     """What draw_image() takes: a Pillow image (PIL.Image.Image)."""
@@ -156,6 +160,42 @@ class Display:
     @staticmethod
     def fill_ellipse(x0: int, y0: int, rx: int, ry: int, color: int = 1) -> None:
         """Fills the ellipse with radii rx and ry around (x0, y0)."""
+    @staticmethod
+    def polygon(points: Sequence[tuple[int, int]], color: int = 1) -> None:
+        """Draws the closed outline through the points, (x, y) pairs: each to the next, the last back to the first."""
+    @staticmethod
+    def fill_polygon(points: Sequence[tuple[int, int]], color: int = 1) -> None:
+        """Fills the polygon: its outline and every pixel whose centre is inside by the even-odd rule."""
+    @staticmethod
+    def rotation(turns: int) -> None:
+        """Quarter turns clockwise, 0-3: drawing, get_pixel(), text wrapping and the clip window then work on the turned panel (48 x 84 for 1 and 3)."""
+    @staticmethod
+    def width() -> int:
+        """The turned panel's width: 84, or 48 turned by one or three."""
+    @staticmethod
+    def height() -> int:
+        """The turned panel's height: 48, or 84 turned by one or three."""
+    @staticmethod
+    def draw_mode(mode: int) -> None:
+        """DRAW_NORMAL, or DRAW_XOR: every pixel a call draws is flipped once, whatever the colour (text flips its ink only)."""
+    @staticmethod
+    def clip(x0: int, y0: int, x1: int, y1: int) -> None:
+        """Confines drawing to columns x0-x1 and rows y0-y1, both included, in the turned coordinates."""
+    @staticmethod
+    def reset_clip() -> None:
+        """The clip window back to the whole panel."""
+    @staticmethod
+    def scroll(dx: int, dy: int = 0) -> None:
+        """Moves the content within the clip window dx columns right and dy rows down, clearing what is uncovered."""
+    @staticmethod
+    def draw_target(buffer: WriteableBuffer | None) -> None:
+        """Draws into buffer (504 writable bytes in the frame buffer's layout) instead of the frame buffer; None goes back to it."""
+    @staticmethod
+    def bias(bias: int) -> None:
+        """The controller's bias system, 0-7 (the set-up's is 4), kept through contrast changes, sleep and set-up."""
+    @staticmethod
+    def temperature_coefficient(tc: int) -> None:
+        """The controller's temperature coefficient of Vop, 0-3 (0 at start)."""
     @staticmethod
     def text(x: int, y: int, text: str | bytes) -> None:
         """Draws text with its first cell's top-left pixel at (x, y): 6 x 8

@@ -4,9 +4,9 @@ The package pcd8544 wraps this module; use pcd8544.Display. Numbers are
 taken as the driver's unsigned 8-bit values (the low 8 bits, as C converts),
 so -3 is 253. Colours: 1 dark, 0 light.
 """
-from typing import Final, Literal
+from typing import Final, Literal, Sequence
 
-from _typeshed import ReadableBuffer
+from _typeshed import ReadableBuffer, WriteableBuffer
 
 
 WIDTH: Final[int]
@@ -32,6 +32,10 @@ DISPLAY_ALLON: Final[int]
 """Display mode: all pixels dark, the frame untouched."""
 DISPLAY_INVERSE: Final[int]
 """Display mode: the frame with dark and light swapped."""
+DRAW_NORMAL: Final[int]
+"""Drawing mode: colour 1 sets a pixel, 0 clears it (the mode at start)."""
+DRAW_XOR: Final[int]
+"""Drawing mode: every pixel a call draws is flipped, whatever the colour."""
 
 def setup_gpio() -> None:
     """Sets up the GPIO backend (wiringPiSetup()).
@@ -167,6 +171,42 @@ def ellipse(x0: int, y0: int, rx: int, ry: int, color: int = 1) -> None:
 
 def fill_ellipse(x0: int, y0: int, rx: int, ry: int, color: int = 1) -> None:
     """Fills the ellipse with radii rx and ry around (x0, y0)."""
+
+def polygon(points: Sequence[tuple[int, int]], color: int = 1) -> None:
+    """Draws the closed outline through the points, (x, y) pairs: each to the next, the last back to the first."""
+
+def fill_polygon(points: Sequence[tuple[int, int]], color: int = 1) -> None:
+    """Fills the polygon: its outline and every pixel whose centre is inside by the even-odd rule."""
+
+def rotation(turns: int) -> None:
+    """Quarter turns clockwise, 0-3: drawing, get_pixel(), text wrapping and the clip window then work on the turned panel (48 x 84 for 1 and 3)."""
+
+def width() -> int:
+    """The turned panel's width: 84, or 48 turned by one or three."""
+
+def height() -> int:
+    """The turned panel's height: 48, or 84 turned by one or three."""
+
+def draw_mode(mode: int) -> None:
+    """DRAW_NORMAL, or DRAW_XOR: every pixel a call draws is flipped once, whatever the colour (text flips its ink only)."""
+
+def clip(x0: int, y0: int, x1: int, y1: int) -> None:
+    """Confines drawing to columns x0-x1 and rows y0-y1, both included, in the turned coordinates."""
+
+def reset_clip() -> None:
+    """The clip window back to the whole panel."""
+
+def scroll(dx: int, dy: int = 0) -> None:
+    """Moves the content within the clip window dx columns right and dy rows down, clearing what is uncovered."""
+
+def draw_target(buffer: WriteableBuffer | None) -> None:
+    """Draws into buffer (504 writable bytes in the frame buffer's layout) instead of the frame buffer; None goes back to it."""
+
+def bias(bias: int) -> None:
+    """The controller's bias system, 0-7 (the set-up's is 4), kept through contrast changes, sleep and set-up."""
+
+def temperature_coefficient(tc: int) -> None:
+    """The controller's temperature coefficient of Vop, 0-3 (0 at start)."""
 
 def bitmap(x: int, y: int, data: ReadableBuffer, w: int, h: int, color: int = 1) -> None:
     """Draws a w x h bitmap with its top-left pixel at (x, y): banded bytes

@@ -559,6 +559,93 @@ PYBIND11_MODULE(_pcd8544, m) {
       "low.");
 #endif
 
+  // ---- Rotation, XOR, clip window, scrolling, draw target, polygons, tuning
+  m.attr("DRAW_NORMAL") = LCD_DRAW_NORMAL;
+  m.attr("DRAW_XOR") = LCD_DRAW_XOR;
+  m.def(
+      "rotation", [](long turns) { LCDsetRotation(u8(turns)); }, "turns"_a,
+      "Quarter turns clockwise, 0-3 (LCDsetRotation()): drawing, get_pixel(), text wrapping "
+      "and the clip window then work on the turned panel (48 x 84 for 1 and 3).");
+  m.def("width", &LCDwidth, "The turned panel's width: 84, or 48 turned by one or three.");
+  m.def("height", &LCDheight, "The turned panel's height: 48, or 84 turned by one or three.");
+  m.def(
+      "draw_mode", [](long mode) { LCDsetDrawMode(u8(mode)); }, "mode"_a,
+      "DRAW_NORMAL, or DRAW_XOR: every pixel a call draws is flipped once, whatever the colour "
+      "(text flips its ink only).");
+  m.def(
+      "clip",
+      [](long x0, long y0, long x1, long y1) { LCDsetClipWindow(u8(x0), u8(y0), u8(x1), u8(y1)); },
+      "x0"_a, "y0"_a, "x1"_a, "y1"_a,
+      "Confines drawing to columns x0-x1 and rows y0-y1, both included, in the turned "
+      "coordinates (LCDsetClipWindow()).");
+  m.def("reset_clip", &LCDresetClipWindow, "The clip window back to the whole panel.");
+  m.def(
+      "scroll",
+      [](long dx, long dy) {
+        const auto step = [](long v) {
+          return static_cast<int8_t>(v < -128 ? -128 : v > 127 ? 127 : v);
+        };
+        LCDscroll(step(dx), step(dy));
+      },
+      "dx"_a, "dy"_a = 0,
+      "Moves the content within the clip window dx columns right and dy rows down (negative: "
+      "left, up; held to -128..127), clearing what is uncovered.");
+  static const auto polygon_points = [](const std::vector<std::pair<long, long>> &points) {
+    if (points.size() > 255) throw py::value_error("a polygon has at most 255 points");
+    std::vector<uint8_t> xy;
+    for (const auto &[x, y] : points) {
+      xy.push_back(u8(x));
+      xy.push_back(u8(y));
+    }
+    return xy;
+  };
+  m.def(
+      "polygon",
+      [](const std::vector<std::pair<long, long>> &points, long color) {
+        const std::vector<uint8_t> xy = polygon_points(points);
+        LCDdrawpolygon(xy.data(), static_cast<uint8_t>(points.size()), u8(color));
+      },
+      "points"_a, "color"_a = 1,
+      "Draws the closed outline through the points, (x, y) pairs: each to the next, the last "
+      "back to the first.");
+  m.def(
+      "fill_polygon",
+      [](const std::vector<std::pair<long, long>> &points, long color) {
+        const std::vector<uint8_t> xy = polygon_points(points);
+        LCDfillpolygon(xy.data(), static_cast<uint8_t>(points.size()), u8(color));
+      },
+      "points"_a, "color"_a = 1,
+      "Fills the polygon: its outline and every pixel whose centre is inside by the even-odd "
+      "rule.");
+  // The target's buffer, kept alive while the driver draws into it.
+  static py::object *draw_target = new py::object();
+  m.def(
+      "draw_target",
+      [](const py::object &target) {
+        if (target.is_none()) {
+          LCDsetDrawTarget(nullptr);
+          *draw_target = py::none();
+          return;
+        }
+        const py::buffer_info info = py::reinterpret_borrow<py::buffer>(target).request(true);
+        if (!PyBuffer_IsContiguous(info.view(), 'C') ||
+            static_cast<size_t>(info.size * info.itemsize) < sizeof pcd8544_buffer) {
+          throw py::value_error("a draw target is a writable contiguous buffer of 504 bytes");
+        }
+        *draw_target = target;
+        LCDsetDrawTarget(static_cast<uint8_t *>(info.ptr));
+      },
+      "buffer"_a,
+      "Draws into buffer (504 writable bytes in the frame buffer's layout, e.g. a bytearray) "
+      "instead of the frame buffer; None goes back to it (LCDsetDrawTarget()).");
+  m.def(
+      "bias", [](long bias) { LCDsetBias(u8(bias)); }, "bias"_a,
+      "The controller's bias system, 0-7 (more is taken as 7; the set-up's is 4), kept through "
+      "contrast changes, sleep and set-up.");
+  m.def(
+      "temperature_coefficient", [](long tc) { LCDsetTemperatureCoefficient(u8(tc)); }, "tc"_a,
+      "The controller's temperature coefficient of Vop, 0-3 (more is taken as 3; 0 at start).");
+
 #if PCD8544_PYTHON_EMULATED
   std::atexit(finish_python_on_exit);
   py::module_ emu = m.def_submodule("emulator", "The emulated panel behind the GPIO calls.");
