@@ -182,6 +182,42 @@ void fillellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color, 
   });
 }
 
+// The polygon: its edges as lines, then every row's pixels strictly between
+// pairs of crossings (exact, as fractions), one by one.
+template <typename Pixel>
+void drawpolygon(const uint8_t *xy, int n, uint8_t color, Pixel &&pixel) {
+  for (int i = 0; i < n; i++) {
+    const int j = (i + 1) % n;
+    line(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1],
+         [&](int x, int y) { pixel(u8(x), u8(y), color); });
+  }
+}
+
+template <typename Pixel>
+void fillpolygon(const uint8_t *xy, int n, uint8_t color, Pixel &&pixel) {
+  drawpolygon(xy, n, color, pixel);
+  int top = 255, bottom = 0;
+  for (int i = 0; i < n; i++)
+    top = std::min<int>(top, xy[2 * i + 1]), bottom = std::max<int>(bottom, xy[2 * i + 1]);
+  for (int y = top; y <= bottom; y++) {
+    int num[255], den[255], k = 0;
+    for (int i = 0; i < n; i++) {
+      const int j = (i + 1) % n;
+      int xa = xy[2 * i], ya = xy[2 * i + 1], xb = xy[2 * j], yb = xy[2 * j + 1];
+      if (ya == yb) continue;
+      if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
+      if (y < ya || y >= yb) continue;
+      num[k] = xa * (yb - ya) + (y - ya) * (xb - xa);
+      den[k] = yb - ya;
+      for (int m = k++; m > 0 && num[m - 1] * den[m] > num[m] * den[m - 1]; m--)
+        std::swap(num[m], num[m - 1]), std::swap(den[m], den[m - 1]);
+    }
+    for (int m = 0; m + 1 < k; m += 2)
+      for (int x = num[m] / den[m] + 1; x <= (num[m + 1] + den[m + 1] - 1) / den[m + 1] - 1; x++)
+        pixel(u8(x), u8(y), color);
+  }
+}
+
 }  // namespace pcd8544::walks
 
 namespace pcd8544::bench {
@@ -282,6 +318,80 @@ inline void with_bare_writer(uint8_t color, Walk &&walk) {
                    [&](auto px) { walks::fillellipse(x0, y0, rx, ry, color, px, no_extent); });
 }
 
+[[gnu::noipa]] inline void bare_drawpolygon(const uint8_t *xy, uint8_t n, uint8_t color) {
+  with_bare_writer(color, [&](auto px) { walks::drawpolygon(xy, n, color, px); });
+}
+
+[[gnu::noipa]] inline void bare_fillpolygon(const uint8_t *xy, uint8_t n, uint8_t color) {
+  with_bare_writer(color, [&](auto px) { walks::fillpolygon(xy, n, color, px); });
+}
+
+// The clipped and XOR paths' floors: the same plain walks with a writer
+// that tests the clip window instead of the panel's edges, or that flips
+// each pixel it is handed (a pixel a walk passes twice flips back: the
+// floor of the cost, not of the picture).
+inline constexpr uint8_t kClipLeft = 10, kClipTop = 5, kClipRight = 70, kClipBottom = 40;
+
+template <bool Ink>
+inline constexpr auto clipped_writer = [](uint8_t x, uint8_t y, uint8_t) {
+  if (x < kClipLeft || x > kClipRight || y < kClipTop || y > kClipBottom) return;
+  const auto mask = static_cast<uint8_t>(1u << (y % 8));
+  uint8_t &byte = pcd8544_buffer[x + (y / 8) * LCDWIDTH];
+  if (Ink)
+    byte |= mask;
+  else
+    byte &= static_cast<uint8_t>(~mask);
+};
+
+inline constexpr auto xor_writer = [](uint8_t x, uint8_t y, uint8_t) {
+  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
+  pcd8544_buffer[x + (y / 8) * LCDWIDTH] ^= static_cast<uint8_t>(1u << (y % 8));
+};
+
+template <typename Walk>
+inline void with_clipped_writer(uint8_t color, Walk &&walk) {
+  if (color)
+    walk(clipped_writer<true>);
+  else
+    walk(clipped_writer<false>);
+}
+
+// Each a function of its own, called with run-time arguments, as the other
+// bare walks are.
+[[gnu::noipa]] inline void clipped_fillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h,
+                                            uint8_t color) {
+  with_clipped_writer(color, [&](auto px) { walks::fillrect(x, y, w, h, color, px, no_extent); });
+}
+
+[[gnu::noipa]] inline void clipped_fillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
+  with_clipped_writer(color, [&](auto px) { walks::fillcircle(x0, y0, r, color, px, no_extent); });
+}
+
+[[gnu::noipa]] inline void clipped_fillpolygon(const uint8_t *xy, uint8_t n, uint8_t color) {
+  with_clipped_writer(color, [&](auto px) { walks::fillpolygon(xy, n, color, px); });
+}
+
+[[gnu::noipa]] inline void xor_fillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  walks::fillrect(x, y, w, h, color, xor_writer, no_extent);
+}
+
+[[gnu::noipa]] inline void xor_drawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
+  walks::drawrect(x, y, w, h, color, xor_writer, no_extent);
+}
+
+[[gnu::noipa]] inline void xor_fillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
+  walks::fillcircle(x0, y0, r, color, xor_writer, no_extent);
+}
+
+[[gnu::noipa]] inline void xor_fillpolygon(const uint8_t *xy, uint8_t n, uint8_t color) {
+  walks::fillpolygon(xy, n, color, xor_writer);
+}
+
+// A five-pointed star across the panel, drawn in one stroke (its centre is
+// outside by the even-odd rule), and a quadrilateral reaching far off it.
+inline constexpr uint8_t kStar[] = {41, 0, 66, 47, 2, 17, 80, 17, 16, 47};
+inline constexpr uint8_t kOffPanel[] = {10, 40, 60, 255, 200, 20, 120, 2};
+
 // The shapes measured, as arguments: on the panel, and across its edges
 // (mostly off it, where every pixel still goes through the writer).
 struct RectCase {
@@ -315,6 +425,11 @@ inline constexpr DiscCase kDiscs[] = {
 #pragma weak LCDfillroundrect
 #pragma weak LCDdrawellipse
 #pragma weak LCDfillellipse
+#pragma weak LCDdrawpolygon
+#pragma weak LCDfillpolygon
+#pragma weak LCDsetClipWindow
+#pragma weak LCDresetClipWindow
+#pragma weak LCDsetDrawMode
 
 struct CallCase {
   const char *shape, *arg;
@@ -349,6 +464,73 @@ inline constexpr CallCase kCalls[] = {
     PCD8544_BENCH_CASE(drawellipse, e100x60, 41, 23, 100, 60),
     PCD8544_BENCH_CASE(fillellipse, e41x23, 41, 23, 41, 23),
     PCD8544_BENCH_CASE(fillellipse, e100x60, 41, 23, 100, 60),
+    // The star, and the quadrilateral mostly off the panel.
+    PCD8544_BENCH_CASE(drawpolygon, star, kStar, 5),
+    PCD8544_BENCH_CASE(fillpolygon, star, kStar, 5),
+    PCD8544_BENCH_CASE(fillpolygon, offpanel, kOffPanel, 4),
+    // Clipped to (10, 5)-(70, 40): the whole panel's fill, the disc of
+    // radius 23 and the star.
+    CallCase{"fillrect", "clipped", [] { return &LCDsetClipWindow != nullptr; },
+             [](uint8_t c) {
+               LCDsetClipWindow(kClipLeft, kClipTop, kClipRight, kClipBottom);
+               LCDfillrect(0, 0, 84, 48, c);
+               LCDresetClipWindow();
+             },
+             [](uint8_t c) {
+               with_clipped_writer(
+                   c, [&](auto px) { walks::fillrect(0, 0, 84, 48, c, px, no_extent); });
+             }},
+    CallCase{"fillcircle", "clipped", [] { return &LCDsetClipWindow != nullptr; },
+             [](uint8_t c) {
+               LCDsetClipWindow(kClipLeft, kClipTop, kClipRight, kClipBottom);
+               LCDfillcircle(41, 23, 23, c);
+               LCDresetClipWindow();
+             },
+             [](uint8_t c) {
+               with_clipped_writer(
+                   c, [&](auto px) { walks::fillcircle(41, 23, 23, c, px, no_extent); });
+             }},
+    CallCase{"fillpolygon", "clipped", [] { return &LCDsetClipWindow != nullptr; },
+             [](uint8_t c) {
+               LCDsetClipWindow(kClipLeft, kClipTop, kClipRight, kClipBottom);
+               LCDfillpolygon(kStar, 5, c);
+               LCDresetClipWindow();
+             },
+             [](uint8_t c) {
+               with_clipped_writer(c, [&](auto px) { walks::fillpolygon(kStar, 5, c, px); });
+             }},
+    // XOR mode: the fill of the panel and the outline of its border (each
+    // pixel once, flipped in place; the outline's corners, passed twice,
+    // through the XOR layer), the disc of radius 23 and the star (through
+    // the layer).
+    CallCase{"fillrect", "xor", [] { return &LCDsetDrawMode != nullptr; },
+             [](uint8_t c) {
+               LCDsetDrawMode(LCD_DRAW_XOR);
+               LCDfillrect(0, 0, 84, 48, c);
+               LCDsetDrawMode(LCD_DRAW_NORMAL);
+             },
+             [](uint8_t c) { xor_fillrect(0, 0, 84, 48, c); }},
+    CallCase{"drawrect", "xor", [] { return &LCDsetDrawMode != nullptr; },
+             [](uint8_t c) {
+               LCDsetDrawMode(LCD_DRAW_XOR);
+               LCDdrawrect(0, 0, 84, 48, c);
+               LCDsetDrawMode(LCD_DRAW_NORMAL);
+             },
+             [](uint8_t c) { xor_drawrect(0, 0, 84, 48, c); }},
+    CallCase{"fillcircle", "xor", [] { return &LCDsetDrawMode != nullptr; },
+             [](uint8_t c) {
+               LCDsetDrawMode(LCD_DRAW_XOR);
+               LCDfillcircle(41, 23, 23, c);
+               LCDsetDrawMode(LCD_DRAW_NORMAL);
+             },
+             [](uint8_t c) { xor_fillcircle(41, 23, 23, c); }},
+    CallCase{"fillpolygon", "xor", [] { return &LCDsetDrawMode != nullptr; },
+             [](uint8_t c) {
+               LCDsetDrawMode(LCD_DRAW_XOR);
+               LCDfillpolygon(kStar, 5, c);
+               LCDsetDrawMode(LCD_DRAW_NORMAL);
+             },
+             [](uint8_t c) { xor_fillpolygon(kStar, 5, c); }},
 };
 #undef PCD8544_BENCH_CASE
 

@@ -86,18 +86,21 @@ pen pen_begin(uint8_t color, bool overlapping) {
   return p;
 }
 
-// The layer goes in word by word: 63 words cost less than keeping track of
-// where a call's pixels lay.
+// The layer goes in word by word, and only its words that hold pixels are
+// written: 63 loads cost less than keeping track of where a call's pixels
+// lay, and most calls touch few words.
 void pen_end(const pen &p) {
   if (p.target != xor_layer) return;
   for (size_t i = 0; i < BUFFER_BYTES; i += sizeof(uint64_t)) {
-    uint64_t layer, under;
+    uint64_t layer;
     memcpy(&layer, xor_layer + i, sizeof layer);
+    if (!layer) continue;
+    uint64_t under;
     memcpy(&under, draw_target + i, sizeof under);
     under ^= layer;
     memcpy(draw_target + i, &under, sizeof under);
+    memset(xor_layer + i, 0, sizeof layer);
   }
-  memset(xor_layer, 0, sizeof xor_layer);
 }
 
 // ---- Runs of pixels ---------------------------------------------------------

@@ -72,9 +72,24 @@ void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) 
 
 // Both rectangles walk every pixel through the pixel writer, on the panel or
 // not; the report's right and bottom lie one past the last column and row.
-// The outline writes its corners twice.
+// The outline writes its corners twice; in XOR mode, where that would flip
+// them back, the sides leave out the corners instead (unless they are one
+// row or column, where nothing is left to leave out).
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
-  if (w > 0 && h > 0) {
+  if (w > 1 && h > 1 && pcd8544_drawing_xor()) {
+    with_plotter(pen_begin(color, false), [=](auto plot) {
+      const int right = x + w - 1;
+      const int bottom = y + h - 1;
+      for (int i = x; i <= right; i++) {
+        plot(i, y);
+        plot(i, bottom);
+      }
+      for (int j = y + 1; j < bottom; j++) {
+        plot(x, j);
+        plot(right, j);
+      }
+    });
+  } else if (w > 0 && h > 0) {
     const pen p = pen_begin(color, true);
     with_plotter(p, [=](auto plot) {
       const int right = x + w - 1;

@@ -19,8 +19,8 @@ constexpr uint8_t kContrast = 45;
 
 constexpr const char kNews[] = "Pi 5 panel online - 21 C - all systems normal - ";
 constexpr uint8_t kStrip = 40;  // the strip's top row
-constexpr int8_t kStep = 3;      // columns per frame
-constexpr int kCell = 6;         // the built-in font's cell width
+constexpr int8_t kStep = 3;     // columns per frame
+constexpr int kCell = 6;        // the built-in font's cell width
 constexpr int kFrames = 11;
 
 }  // namespace
