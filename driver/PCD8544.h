@@ -212,13 +212,13 @@ void LCDpowerUp(void);
 
 /*
  * Mounting: with on not 0, LCDdisplay() sends the frame rotated by 180
- * degrees, for a panel mounted upside down: the pixel drawn at (x, y) shows
- * at (83 - x, 47 - y). The stream keeps its form (the same 13 commands and
- * 504 data bytes; bank p's bytes are those of bank 5 - p, columns in reverse
- * order, each byte's bits reversed). Nothing is sent by this call; the frame
- * buffer and every drawing call, LCDgetPixel() included, work in the
- * unrotated coordinates as before. Off (0) at start; LCDInit() leaves it as
- * it is.
+ * degrees, for a panel mounted upside down: the frame buffer's pixel (x, y)
+ * shows at (83 - x, 47 - y). The stream keeps its form (the same 13 commands
+ * and 504 data bytes; bank p's bytes are those of bank 5 - p, columns in
+ * reverse order, each byte's bits reversed). Nothing is sent by this call;
+ * the frame buffer and every drawing call, LCDgetPixel() included, work as
+ * before, in the coordinates of LCDsetRotation(), which is apart from the
+ * mounting. Off (0) at start; LCDInit() leaves it as it is.
  */
 void LCDsetUpsideDown(uint8_t on);
 
