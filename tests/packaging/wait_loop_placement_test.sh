@@ -12,8 +12,8 @@ read -r member offset size < <("$nm" -A -S -C "$library" |
   awk '$3 == "t" && $4 == "spin(unsigned" {n = split($1, p, ":"); print p[n - 1], p[n], $2; exit}') || true
 [ -n "${offset:-}" ] || { echo "FAIL: no wait-loop function spin() in $library" >&2; exit 1; }
 # objdump -h of an archive heads each member's sections with "NAME:  file format".
-# awk reads to the end: an early exit could end objdump by SIGPIPE, which pipefail
-# would take for a failure.
+# (awk reads to the end: leaving early would end objdump with SIGPIPE, and
+# pipefail this script with it.)
 alignment=$("$objdump" -h "$library" |
   awk -v member="$member" '$2 == "file" && $3 == "format" {here = ($1 == member ":")}
                            here && $2 == ".text" && !found {print $7; found = 1}')
