@@ -1,11 +1,13 @@
 // core.cpp - the PCD8544 driver's core: the frame buffer and the state of
-// the panel, the set-up both links share, contrast, mounting, the transfer
-// of a frame and of what changed, display modes, power and the backlight.
+// the panel, the set-up both links share, contrast, bias and temperature
+// coefficient, mounting, the transfer of a frame and of what changed,
+// display modes, power and the backlight.
 //
 // Reads top to bottom like the hardware. Procedural on purpose: file-level
 // state, no classes, no allocation, C linkage for every public name. The
 // link in force moves the bytes (link_bitbang.cpp, link_spi.cpp); the
-// drawing calls live in text.cpp, shapes.cpp and bitmaps.cpp.
+// drawing calls live in text.cpp, shapes.cpp and bitmaps.cpp, over the
+// drawing state and pixel access of canvas.cpp.
 #include <string.h>
 
 #include "pcd8544_private.h"
