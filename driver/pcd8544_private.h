@@ -166,10 +166,10 @@ enum pixel_op : uint8_t { PIXEL_SET, PIXEL_CLEAR, PIXEL_FLIP };
 
 // What one drawing call draws with: the drawing state as the call began
 // (target, clip window, quarter turns) and what to do to each pixel. A
-// shape takes it once, with pen_begin(), and keeps it in locals, so that its
-// byte stores into the frame buffer cannot make the compiler reload the
-// state for every pixel. The clip window lies inside the turned panel, so
-// its two tests also refuse every pixel off the panel.
+// shape takes it once, with pen_begin(), and draws through it: pixel by
+// pixel with a plotter made from it (below), runs with pen_row() and
+// pen_column(). The clip window lies inside the turned panel, so its two
+// tests also refuse every pixel off the panel.
 struct pen {
   uint8_t *target;          // the draw target, or the XOR layer (see pen_begin)
   uint8_t left, columns_1;  // clip window: columns left .. left + columns_1
@@ -195,7 +195,7 @@ void pen_end(const pen &p);
 void pen_row(const pen &p, int y, int left, int right);
 void pen_column(const pen &p, int x, int top, int bottom);
 
-// Whether text is drawn in XOR mode (its cells then flip their ink only).
+// Whether drawing is in XOR mode (text cells then flip their ink only).
 bool pcd8544_drawing_xor(void);
 // The buffer that drawing goes to (LCDsetDrawTarget()).
 uint8_t *pcd8544_draw_target(void);
