@@ -79,6 +79,51 @@ TEST_F(PartialRefresh, SendsOnlyTheRunsThatChanged) {
   }
 }
 
+// The bit-banged link sends at most one bank in one go: a longer run is
+// addressed anew after every 84 bytes, wherever it starts.
+TEST_F(PartialRefresh, ARunLongerThanABankIsAddressedAnewAfter84BytesOverTheBitBangedLink) {
+  clear_panel_shown();
+  for (uint8_t x = 50; x < 84; x++) LCDsetPixel(x, 0, 1);  // bank 0, columns 50-83
+  for (uint8_t x = 0; x < 66; x++) LCDsetPixel(x, 8, 1);   // bank 1, columns 0-65
+  LCDdisplayChanged();
+  std::string expected = "C40 CB2";
+  for (int i = 0; i < 84; i++) expected += " D01";
+  expected += " C41 CB2";
+  for (int i = 0; i < 16; i++) expected += " D01";
+  expected += " C80 C40";
+  EXPECT_EQ(sent(), expected);
+}
+
+// LCDdisplay() is the changed-bytes path with every byte changed: a
+// partial refresh of a frame that changed everywhere sends the same stream.
+TEST_F(PartialRefresh, EveryByteChangedSendsWhatLCDdisplaySends) {
+  for (const bool spi : {false, true}) {
+    SCOPED_TRACE(spi ? "SPI" : "bit-banged");
+    if (spi) {
+      ASSERT_EQ(LCDInitSPI(0, 2, 4, 45), 0);
+    } else {
+      LCDInit(0, 1, 2, 3, 4, 45);
+    }
+    std::memset(pcd8544_buffer, 0x00, kFrameBytes);
+    LCDdisplay();
+    std::memset(pcd8544_buffer, 0xFF, kFrameBytes);
+    gpio_reset();
+    LCDdisplayChanged();
+    const auto events = gpio_events();
+    const auto transfers = spi_transfers();
+    std::memset(pcd8544_buffer, 0x00, kFrameBytes);
+    LCDdisplay();
+    std::memset(pcd8544_buffer, 0xFF, kFrameBytes);
+    gpio_reset();
+    LCDdisplay();
+    EXPECT_EQ(event_lines(events), event_lines(gpio_events()));
+    ASSERT_EQ(transfers.size(), spi_transfers().size());
+    EXPECT_EQ(transfers.size(), spi ? 3u : 0u);
+    for (size_t i = 0; i < transfers.size(); i++)
+      EXPECT_EQ(transfers[i].bytes, spi_transfers()[i].bytes) << i;
+  }
+}
+
 TEST_F(PartialRefresh, SeesBytesWrittenStraightIntoTheFrameBufferAndChangesUndone) {
   clear_panel_shown();
   pcd8544_buffer[84 * 2 + 40] = 0x5A;
