@@ -70,13 +70,14 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
  * each transfer; D/C and RST stay GPIO pins, driven with pinMode and
  * digitalWrite. The controller sees what LCDInit() gives it: the same reset
  * pulse on RST and the same five commands. Then every later call that sends
- * bytes (LCDdisplayChanged(), contrast, modes, power, LCDcommand(),
- * LCDdata()) sends the same bytes with the same D/C levels as over the
- * bit-banged link, each run of bytes with one D/C level as one transfer
- * after one digitalWrite of D/C. LCDdisplay() puts the same picture in the
- * display memory with three transfers: Set Y address 0 and Set X address 0,
- * the 504 bytes in one run (horizontal addressing carries it from bank to
- * bank), Set Y address 0. LCDInit() goes back to the bit-banged link.
+ * bytes (contrast, modes, power, LCDcommand(), LCDdata()) sends the same
+ * bytes with the same D/C levels as over the bit-banged link, each run of
+ * bytes with one D/C level as one transfer after one digitalWrite of D/C.
+ * LCDdisplay() puts the same picture in the display memory with three
+ * transfers: Set Y address 0 and Set X address 0, the 504 bytes in one run
+ * (horizontal addressing carries it from bank to bank), Set Y address 0;
+ * LCDdisplayChanged() sends the changes as one run, in three transfers at
+ * most. LCDInit() goes back to the bit-banged link.
  *
  * Returns 0, or -1 when the SPI channel cannot be opened (wiringPiSPISetup
  * fails and has said why on standard error; errno as it left it) or when
@@ -114,12 +115,18 @@ void LCDdisplay(void);
  * It compares bytes, so it also sees changes written straight into
  * pcd8544_buffer. Each run of changed bytes goes as Set Y address, Set X
  * address and the run's data bytes; runs continue across the end of a bank,
- * as the controller's horizontal addressing does. Two runs separated by at
- * most 2 unchanged bytes go as one run with those bytes resent: 2 bytes cost
- * no more than the address pair of a new run, and one run is fewer byte
- * frames or transfers. When anything was sent, the address is left at X 0,
- * Y 0 as LCDdisplay() leaves it (Set X address 0 when needed, then Set Y
- * address 0). When nothing changed, nothing is sent.
+ * as the controller's horizontal addressing does, but the bit-banged link
+ * addresses a run anew after every 84 bytes, as its whole frame does each
+ * bank. Unchanged bytes between two runs are resent to join them when that
+ * costs no more on the link in force than the new run's address pair and
+ * write: bit-banged (27 pin writes a byte), a gap of at most 2 bytes; over
+ * SPI (a transfer and a D/C write a run, the bytes next to nothing) any gap,
+ * so the changes go as one run in three transfers. It never costs more than
+ * LCDdisplay() on the link in force (pin writes bit-banged, transfers over
+ * SPI); if it would, it sends the whole frame instead. When anything was
+ * sent, the address is left at X 0, Y 0 as LCDdisplay() leaves it (Set X
+ * address 0 when needed, then Set Y address 0). When nothing changed,
+ * nothing is sent.
  *
  * Sends the whole frame as LCDdisplay() does when the panel's memory is not
  * known: before the first transfer, after LCDInit() or LCDInitSPI(), after

@@ -46,11 +46,6 @@
 // 30 ms of power-on; 500 delay units (4,000,000 decrements) is generous.
 #define RESET_PULSE_UNITS 500u
 
-// Partial refresh: unchanged bytes between two changed runs that are resent
-// to join them into one run. Set Y and Set X cost two bytes, so a gap of up
-// to two bytes costs no more than a new run, and saves its transfers.
-#define BRIDGED_GAP_BYTES 2u
-
 // ---- Stored state --------------------------------------------------------
 
 int8_t pcd8544_dc, pcd8544_rst;
@@ -180,22 +175,43 @@ void LCDsetUpsideDown(uint8_t on) {
 
 // ---- Transfer ---------------------------------------------------------------
 
+// What a write of count bytes costs on the link in force.
+static unsigned long write_cost(size_t count) {
+  return active_link->cost_per_write +
+         count * static_cast<unsigned long>(active_link->cost_per_byte);
+}
+
+// The longest gap of unchanged bytes between two changed runs that is worth
+// resending to join them: a new run costs an address write of two bytes and
+// one more data write. Bit-banged that is 2 bytes (54 pin writes either
+// way); over SPI, where bytes cost next to nothing beside a transfer, any
+// gap.
+static size_t bridged_gap(void) {
+  const unsigned long new_run = 2 * active_link->cost_per_write + 2ul * active_link->cost_per_byte;
+  if (active_link->cost_per_byte == 0) return BUFFER_BYTES;
+  return new_run / active_link->cost_per_byte;
+}
+
 // The bytes of a transfer go in memory order (bank by bank, column by
-// column), as runs: a run of changed bytes, with gaps of up to
-// BRIDGED_GAP_BYTES unchanged bytes inside it, is one Set Y, one Set X and the
-// run's bytes; horizontal addressing carries a run from column 83 of one bank
-// on to column 0 of the next. A run longer than the link's longest is sent as
+// column), as runs: a run of changed bytes, with gaps of up to bridged_gap()
+// unchanged bytes inside it, is one Set Y, one Set X and the run's bytes;
+// horizontal addressing carries a run from column 83 of one bank on to
+// column 0 of the next. A run longer than the link's longest is sent as
 // pieces of at most that many bytes, each addressed anew. Afterwards the
 // address is left at X 0, Y 0, where a fresh chip has it.
 //
 // Each piece is copied into panel_memory (rotated if need be) and sent from
-// there, so the record of the panel's memory is what went out.
+// there, so the record of the panel's memory is what went out. With send
+// false nothing is sent or recorded: the walk only adds up what it would
+// cost, which is what it returns.
 //
 //   memory address i = bank * 84 + column     bank 0: bytes   0 ..  83
 //   a byte: 8 rows of one column,             bank 1: bytes  84 .. 167
 //           bit 0 on top                      ...     bank 5: 420 .. 503
-static void send_runs(bool every_byte) {
+static unsigned long send_runs(bool every_byte, bool send) {
   const size_t longest = active_link->longest_run;
+  const size_t gap = bridged_gap();
+  unsigned long cost = 0;
   size_t next_address = 0;  // where the controller's address points
   bool sent = false;
   size_t i = 0;
@@ -208,12 +224,14 @@ static void send_runs(bool every_byte) {
     if (every_byte) {
       end = BUFFER_BYTES;
     } else {
-      for (size_t j = end; j < BUFFER_BYTES && j - end <= BRIDGED_GAP_BYTES; j++) {
+      for (size_t j = end; j < BUFFER_BYTES && j - end <= gap; j++) {
         if (outgoing_byte(j) != panel_memory[j]) end = j + 1;
       }
     }
     for (size_t start = i; start < end; start += longest) {
       const size_t count = end - start < longest ? end - start : longest;
+      cost += write_cost(2) + write_cost(count);
+      if (!send) continue;
       for (size_t k = start; k < start + count; k++) panel_memory[k] = outgoing_byte(k);
       const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | (start / LCDWIDTH)),
                                  static_cast<uint8_t>(PCD8544_SETXADDR | (start % LCDWIDTH))};
@@ -224,31 +242,32 @@ static void send_runs(bool every_byte) {
     sent = true;
     i = end;
   }
-  if (!sent) return;
+  if (!sent) return cost;
   // The address now points at next_address, whose column is 0 only after a
   // run ended a bank: then Set Y alone takes it home.
   const uint8_t home[] = {PCD8544_SETXADDR | 0, PCD8544_SETYADDR};
-  if (next_address % LCDWIDTH == 0)
-    send_commands(&home[1], 1);
-  else
-    send_commands(home, 2);
+  const size_t home_bytes = next_address % LCDWIDTH == 0 ? 1 : 2;
+  cost += write_cost(home_bytes);
+  if (send) send_commands(&home[2 - home_bytes], home_bytes);
+  return cost;
 }
 
 // The whole frame: every byte as changed. Over the bit-banged link that is
 // Set Y, Set X and one bank, six times, then Set Y 0; over SPI Set Y 0 and
 // Set X 0, the 504 bytes in one run, then Set Y 0: three transfers.
 void LCDdisplay(void) {
-  send_runs(true);
+  send_runs(true, true);
   panel_memory_known = true;
 }
 
-// Only what differs from panel_memory goes out.
+// Only what differs from panel_memory goes out, unless that would cost more
+// on the link in force than the whole frame does: then the whole frame.
 void LCDdisplayChanged(void) {
-  if (!panel_memory_known) {
+  if (!panel_memory_known || send_runs(false, false) > send_runs(true, false)) {
     LCDdisplay();
     return;
   }
-  send_runs(false);
+  send_runs(false, true);
 }
 
 // ---- Display mode and power -------------------------------------------------

@@ -76,7 +76,7 @@ static void bitbang_write(int dc, const uint8_t *bytes, size_t count) {
 
 // One bank at most per run: the core then addresses every bank of a frame
 // rather than leaving it to the controller's automatic advance.
-const link_ops pcd8544_bitbang_link = {bitbang_write, LCDWIDTH};
+const link_ops pcd8544_bitbang_link = {bitbang_write, LCDWIDTH, 0, 27};
 
 // ---- Byte-level calls and set-up ----------------------------------------------
 

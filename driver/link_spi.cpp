@@ -38,7 +38,7 @@ static void spi_write(int dc, const uint8_t *bytes, size_t count) {
 
 // A whole frame in one run: horizontal addressing carries it from bank to
 // bank, where addressing every bank would cost two more transfers a bank.
-const link_ops pcd8544_spi_link = {spi_write, sizeof spi_scratch};
+const link_ops pcd8544_spi_link = {spi_write, sizeof spi_scratch, 2, 0};
 
 int LCDsetSPISpeed(uint32_t hz) {
   if (hz == 0 || hz > SPI_SPEED_MAX_HZ) {

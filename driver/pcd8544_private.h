@@ -58,6 +58,12 @@ struct link_ops {
   // its whole frame addresses every bank and one lost byte spoils at most
   // the rest of a bank; over SPI a whole frame (504) goes as one run.
   size_t longest_run;
+  // What the link spends on one write, in its own unit (the core only
+  // compares costs on one link): for each write, and for each byte of it.
+  // Bit-banged: 27 pin writes a byte, nothing more for a run. SPI: a
+  // transfer and its D/C write a run (two system calls through the gpiod
+  // backend), the bytes themselves nearly free beside them.
+  unsigned cost_per_write, cost_per_byte;
 };
 
 extern const link_ops pcd8544_bitbang_link;
