@@ -98,8 +98,10 @@ void pcd8544_probe_reset_text(void);
 // ---- Frame buffer ----------------------------------------------------------
 
 // The drawing extent hook: every drawing operation reports the area it
-// touched, computed in 8 bits and possibly off the panel. Nothing is kept:
-// a transfer always sends the whole frame buffer.
+// touched, computed in 8 bits and possibly off the panel; each call's report
+// is described at the call. Only a test probe sees the reports. Nothing is
+// kept: partial refresh finds what changed by comparing bytes, so it needs
+// no record of where the drawing went.
 static inline void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t ymax) {
 #ifdef PCD8544_PROBE
   if (pcd8544_probe_on_extent) pcd8544_probe_on_extent(xmin, ymin, xmax, ymax);
