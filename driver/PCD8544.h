@@ -55,7 +55,8 @@ extern uint8_t pcd8544_buffer[LCDWIDTH * LCDBANKS];
 /*
  * Stores the five pins (in the GPIO library's numbering; the low 8 bits of
  * each, read as signed), homes the text cursor, sets text size and colour to
- * 1, makes the pins outputs, pulses reset and configures the controller:
+ * 1, makes the pins outputs, drives SCLK low (a clock line left high would
+ * lose the first bit's rising edge), pulses reset and configures the controller:
  * active, horizontal addressing, bias 4, the given contrast (0-127; more is
  * taken as 127), normal display mode. The frame buffer is neither cleared nor
  * sent. Call it once the GPIO library is set up; it may be called again.

@@ -107,6 +107,13 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
   pinMode(pcd8544_rst, 1);
   pinMode(_cs, 1);
 
+  // The clock low before anything is clocked: the controller samples SDIN
+  // on SCLK's rising edges, and a line left high (by a byte sent before
+  // this, by the program, or by a process killed mid-byte, where the pin
+  // keeps its level) would lose the first edge, cutting Function set short
+  // and shifting every later bit, Set Vop's among them.
+  digitalWrite(_sclk, 0);
+
   // Select the chip up front. Pin 0, or a pin number stored as negative,
   // skips this; every byte frame drives chip select itself anyway.
   if (_cs > 0) digitalWrite(_cs, 0);
