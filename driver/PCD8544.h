@@ -452,8 +452,7 @@ uint16_t LCDtextHeight(const char *s);
  * The walk always runs towards the larger coordinate, so a line and its
  * reverse are the same pixels. Every column (or row) from one end to the
  * other is visited, on the panel or not: a line to column 255 visits every
- * column up to 255. Reports the two endpoints, ordered along the walk and,
- * for a steep line, with x and y exchanged.
+ * column up to 255.
  *
  * The working values are 16 bits wide, so the result is the true Bresenham
  * line for every pair of endpoints, on the panel and beyond it: also for
@@ -467,16 +466,15 @@ void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color);
  * Draws the outline of the w x h rectangle whose top-left pixel is (x, y):
  * rows y and y + h - 1 across columns x to x + w - 1, then columns x and
  * x + w - 1 down rows y to y + h - 1. w = 1 or h = 1 gives a single line of
- * pixels. With w = 0 or h = 0 nothing is drawn, as for LCDfillrect(); the
- * extent is reported all the same: x, y, x + w, y + h (modulo 256).
+ * pixels. With w = 0 or h = 0 nothing is drawn, as for LCDfillrect().
  * Coordinates past 255 wrap to the left or top edge.
  */
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 
 /*
  * Fills the w x h rectangle whose top-left pixel is (x, y), column by column;
- * w = 0 or h = 0 draws nothing. Reports x, y, x + w, y + h (modulo 256).
- * Coordinates past 255 wrap to the left or top edge.
+ * w = 0 or h = 0 draws nothing. Coordinates past 255 wrap to the left or
+ * top edge.
  */
 void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 
@@ -485,9 +483,8 @@ void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 /*
  * Draws the outline of the circle of radius r around (x0, y0), traced with
  * the integer midpoint step; the centre itself is not drawn for r > 0, and
- * r = 0 draws the one pixel (x0, y0). Reports x0 - r, y0 - r, x0 + r, y0 + r
- * (modulo 256) before drawing. A circle crossing any edge is clipped there;
- * coordinates below 0 or past 255 wrap, as everywhere.
+ * r = 0 draws the one pixel (x0, y0). A circle crossing any edge is clipped
+ * there; coordinates below 0 or past 255 wrap, as everywhere.
  *
  * The working values are 16 bits wide, so the result is the true midpoint
  * circle for every radius, on the panel and beyond it: also above radius 76,
@@ -500,8 +497,8 @@ void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 /*
  * Draws the filled circle of radius r around (x0, y0): in every column, the
  * rows from the outline's topmost to its bottommost pixel, drawn as vertical
- * spans. Same report, clipping and 16-bit working values as LCDdrawcircle(),
- * so the disc is exact for every radius.
+ * spans. Same clipping and 16-bit working values as LCDdrawcircle(), so the
+ * disc is exact for every radius.
  */
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 
