@@ -1,0 +1,352 @@
+// drm_trace_check.cpp - holds qemu's log of the emulated Raspberry Pi 3's
+// register writes, made while the kernel's own pcd8544 DRM driver drove the
+// panel through spi-bcm2835 (make test-drm, test-drm.sh), against what the
+// guest did: the log fed into the controller model (RST, D/C and
+// chip-enable from GPSET0/GPCLR0, each FIFO byte through the SPI entry at
+// the clock CLK sets) must show, at each of the guest's four marks (GPIO 5
+// driven high):
+//   1  the console's line of text, as the reference picture CONSOLE has it;
+//   2  the test image IMAGE written to /dev/fb0, pixel for pixel;
+//   3  IMAGE with the N pixels from (X, Y) along the row made dark, sent as
+//      exactly CHANGED bytes (Set Y, Set X and the changed columns);
+//   4  the panel powered down, the module unloaded: Function set with PD is
+//      the last byte sent.
+// Throughout: every FIFO byte is sent with chip-enable low and D/C steady,
+// the model records no fault, no clock divider makes SCLK faster than
+// MAX_HZ (the SPI block's clock is CORE_HZ), and the first set-up after the
+// reset pulse is the library's (Function set H, Bias 4, Vop 45, Function set,
+// Display control normal).
+//
+//   drm_trace_check --trace QEMU.log --console CONSOLE.txt --image IMAGE.pbm
+//                   --change X,Y,N --changed CHANGED
+//                   [--core-hz 400000000] [--max-hz 4000000]
+//                   [--dc 27] [--rst 23] [--ce 8] [--mark 5] [--pictures-out FILE]
+//   drm_trace_check --xrgb IMAGE.pbm OUT [--change X,Y,N CHANGE_OUT]
+//     IMAGE as XRGB8888 (dark pixels black, the others white), and the N
+//     changed pixels alone.
+//
+// Exit status 0 when all holds, 1 with each failure on standard error, 2 for
+// unusable input.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <array>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pcd8544_emulator.h"
+#include "spi_register_log.h"
+
+namespace emu = pcd8544::emu;
+using pcd8544::spi_log::RegisterWrite;
+
+namespace {
+
+const char kProgram[] = "drm_trace_check";
+
+[[noreturn]] void unusable(const std::string &why) {
+  fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+  exit(2);
+}
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path);
+  if (!in) unusable("cannot read " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A plain PBM (P1) of 84 x 48: 1 is a dark pixel.
+using Image = std::array<std::array<bool, emu::kWidth>, emu::kHeight>;
+
+Image read_pbm(const std::string &path) {
+  std::istringstream in(read_text(path));
+  std::string token, digits;
+  std::vector<std::string> header;
+  while (header.size() < 3 && in >> token) {
+    if (token[0] == '#') {
+      std::getline(in, token);
+      continue;
+    }
+    header.push_back(token);
+  }
+  if (header.size() < 3 || header[0] != "P1" || header[1] != std::to_string(emu::kWidth) ||
+      header[2] != std::to_string(emu::kHeight))
+    unusable(path + ": not a plain PBM of 84 x 48");
+  while (in >> token)
+    for (const char c : token)
+      if (c == '0' || c == '1') digits += c;
+  if (digits.size() != static_cast<size_t>(emu::kWidth * emu::kHeight))
+    unusable(path + ": " + std::to_string(digits.size()) + " pixels, not 4032");
+  Image image{};
+  for (int y = 0; y < emu::kHeight; y++)
+    for (int x = 0; x < emu::kWidth; x++) image[y][x] = digits[y * emu::kWidth + x] == '1';
+  return image;
+}
+
+std::string picture_of(const Image &image) {
+  std::string text;
+  for (const auto &row : image) {
+    for (const bool dark : row) text += dark ? '#' : '.';
+    text += '\n';
+  }
+  return text;
+}
+
+struct Change {
+  int x = 0, y = 0, n = 0;
+};
+
+Change read_change(const std::string &text) {
+  Change c;
+  if (sscanf(text.c_str(), "%d,%d,%d", &c.x, &c.y, &c.n) != 3 || c.x < 0 || c.y < 0 ||
+      c.y >= emu::kHeight || c.n < 1 || c.x + c.n > emu::kWidth)
+    unusable("--change X,Y,N: N pixels of one row, from (X, Y): " + text);
+  return c;
+}
+
+void write_xrgb(const std::string &path, const Image &image, int x0, int y0, int n) {
+  std::ofstream out(path, std::ios::binary);
+  for (int y = y0; y < emu::kHeight; y++) {
+    for (int x = (y == y0 ? x0 : 0); x < emu::kWidth; x++) {
+      if (n-- == 0) return;
+      const uint8_t level = image[y][x] ? 0x00 : 0xff;
+      const uint8_t pixel[4] = {level, level, level, 0};  // B, G, R, X
+      out.write(reinterpret_cast<const char *>(pixel), 4);
+    }
+  }
+  if (!out) unusable("cannot write " + path);
+}
+
+struct Transfer {
+  bool data;
+  std::vector<uint8_t> bytes;
+};
+
+std::string transfers_text(const std::vector<Transfer> &transfers) {
+  std::string text;
+  char byte[8];
+  for (const Transfer &t : transfers) {
+    text += t.data ? " [data" : " [command";
+    for (size_t i = 0; i < t.bytes.size() && i < 8; i++) {
+      snprintf(byte, sizeof byte, " %02x", t.bytes[i]);
+      text += byte;
+    }
+    text += t.bytes.size() > 8 ? " ...]" : "]";
+  }
+  return text;
+}
+
+// What the glass and the wire were at one of the guest's marks.
+struct Mark {
+  std::string picture;
+  bool powered_down;
+  std::vector<Transfer> transfers;  // since the mark before
+};
+
+struct Pins {
+  unsigned dc = 27, rst = 23, ce = 8, mark = 5;
+};
+
+int failures = 0;
+void verdict(bool ok, const std::string &what, const std::string &detail = "") {
+  if (ok) {
+    printf("ok: %s\n", what.c_str());
+  } else {
+    fprintf(stderr, "FAIL: %s%s%s\n", what.c_str(), detail.empty() ? "" : "\n", detail.c_str());
+    failures++;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string trace_path, console_path, image_path, pictures_out, xrgb_out, change_out;
+  std::optional<Change> change;
+  std::optional<size_t> changed_bytes;
+  uint64_t core_hz = 400000000, max_hz = 4000000;
+  Pins pins;
+  for (int i = 1; i < argc; i++) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) unusable("usage: see the head of drm_trace_check.cpp");
+    const std::string next = argv[++i];
+    if (arg == "--trace") {
+      trace_path = next;
+    } else if (arg == "--console") {
+      console_path = next;
+    } else if (arg == "--image") {
+      image_path = next;
+    } else if (arg == "--xrgb") {
+      if (i + 1 >= argc) unusable("--xrgb IMAGE OUT");
+      image_path = next;
+      xrgb_out = argv[++i];
+    } else if (arg == "--change") {
+      change = read_change(next);
+      if (!xrgb_out.empty()) {
+        if (i + 1 >= argc) unusable("--xrgb IMAGE OUT --change X,Y,N CHANGE_OUT");
+        change_out = argv[++i];
+      }
+    } else if (arg == "--changed") {
+      changed_bytes = std::stoul(next);
+    } else if (arg == "--pictures-out") {
+      pictures_out = next;
+    } else if (arg == "--core-hz" || arg == "--max-hz") {
+      (arg == "--core-hz" ? core_hz : max_hz) = std::stoull(next);
+    } else if (arg == "--dc" || arg == "--rst" || arg == "--ce" || arg == "--mark") {
+      (arg == "--dc"    ? pins.dc
+       : arg == "--rst" ? pins.rst
+       : arg == "--ce"  ? pins.ce
+                        : pins.mark) = static_cast<unsigned>(std::stoul(next));
+    } else {
+      unusable("unknown option " + arg);
+    }
+  }
+
+  if (!xrgb_out.empty()) {
+    Image image = read_pbm(image_path);
+    write_xrgb(xrgb_out, image, 0, 0, emu::kWidth * emu::kHeight);
+    if (change) {
+      for (int x = change->x; x < change->x + change->n; x++) image[change->y][x] = true;
+      write_xrgb(change_out, image, change->x, change->y, change->n);
+    }
+    return 0;
+  }
+  if (trace_path.empty() || console_path.empty() || image_path.empty() || !change || !changed_bytes)
+    unusable("--trace, --console, --image, --change and --changed are needed");
+  if (pins.dc > 31 || pins.rst > 31 || pins.ce > 31 || pins.mark > 31)
+    unusable("GPIO numbers are 0-31 here");
+
+  // The log through the model.
+  emu::Controller panel;
+  std::optional<bool> dc, ce;
+  bool stream_ok = true;
+  std::string stream_problem;
+  auto stream_fault = [&](size_t line, const std::string &what) {
+    if (stream_ok) stream_problem = trace_path + ":" + std::to_string(line) + ": " + what;
+    stream_ok = false;
+  };
+  uint32_t cdiv = 0, slowest_cdiv = 0, fastest_cdiv = 0;
+  size_t clock_writes = 0;
+  std::vector<Transfer> transfers, all_transfers;
+  std::vector<Mark> marks;
+  std::optional<Transfer> setup;  // the first transfer after the reset pulse
+  bool after_reset = false;
+  for (const RegisterWrite &w : pcd8544::spi_log::read_log(trace_path, kProgram)) {
+    if (w.kind == RegisterWrite::kClock) {
+      // CDIV, bits 15-0; 0 stands for 65536.
+      cdiv = w.value & 0xffff;
+      const uint32_t divider = cdiv == 0 ? 65536 : cdiv;
+      if (clock_writes == 0 || divider > slowest_cdiv) slowest_cdiv = divider;
+      if (clock_writes == 0 || divider < fastest_cdiv) fastest_cdiv = divider;
+      clock_writes++;
+      continue;
+    }
+    if (w.kind == RegisterWrite::kFifo) {
+      if (ce != false) {
+        stream_fault(w.line_number, "a byte sent with chip-enable (GPIO " +
+                                        std::to_string(pins.ce) + ") not low: a stray byte");
+        continue;
+      }
+      if (!dc) {
+        stream_fault(w.line_number, "a byte sent before D/C was ever driven");
+        continue;
+      }
+      const auto value = static_cast<uint8_t>(w.value & 0xff);
+      const uint32_t divider = cdiv == 0 ? 65536 : cdiv;
+      panel.spi_byte(*dc, value, static_cast<uint32_t>(core_hz / divider));
+      if (transfers.empty()) transfers.push_back({*dc, {}});  // (a mark came inside it)
+      transfers.back().bytes.push_back(value);
+      continue;
+    }
+    const bool high = w.kind == RegisterWrite::kSet;
+    if ((w.value >> pins.dc & 1) != 0) {
+      if (ce == false) stream_fault(w.line_number, "D/C changed during a transfer");
+      dc = high;
+    }
+    if ((w.value >> pins.rst & 1) != 0) {
+      panel.set_line(emu::Line::kRes, high);
+      if (high && !setup) after_reset = true;
+    }
+    if ((w.value >> pins.ce & 1) != 0) {
+      if (ce != false && !high) transfers.push_back({dc.value_or(false), {}});
+      if (ce == false && high) {
+        if (transfers.back().bytes.empty()) {
+          transfers.pop_back();
+        } else {
+          transfers.back().data = dc.value_or(false);
+          all_transfers.push_back(transfers.back());
+          if (after_reset && !setup) setup = transfers.back();
+        }
+      }
+      ce = high;
+      panel.set_line(emu::Line::kSce, high);
+    }
+    if (high && (w.value >> pins.mark & 1) != 0) {
+      if (ce == false) stream_fault(w.line_number, "a mark inside a transfer");
+      marks.push_back({emu::render_ascii(panel), panel.powered_down(), transfers});
+      transfers.clear();
+    }
+  }
+  if (ce == false) stream_fault(0, "the log ends with chip-enable low, in a transfer");
+
+  verdict(stream_ok, "every byte sent with chip-enable low and D/C steady", stream_problem);
+  verdict(panel.faults().empty(), "the controller model records no fault",
+          panel.faults().empty() ? "" : panel.faults().front().describe());
+  if (marks.size() != 4) {
+    verdict(false, "the guest's four marks", std::to_string(marks.size()) + " in the log");
+    return 1;
+  }
+
+  // (The set-up's Vop and bias are the device tree's defaults, the library's.)
+  const std::vector<uint8_t> library_setup = {0x21, 0x14, 0x80 | 45, 0x20, 0x0c};
+  verdict(setup && !setup->data && setup->bytes == library_setup,
+          "after the reset pulse: the library's set-up, commands 21 14 ad 20 0c",
+          setup ? "sent:" + transfers_text({*setup}) : "no transfer after a reset pulse");
+
+  const std::string console = read_text(console_path);
+  verdict(marks[0].picture == console, "the console's line of text on the glass",
+          marks[0].picture + "the reference (" + console_path + ") shows:\n" + console);
+
+  Image image = read_pbm(image_path);
+  const std::string wanted_image = picture_of(image);
+  verdict(marks[1].picture == wanted_image, "/dev/fb0's test image on the glass, pixel for pixel",
+          marks[1].picture + "the image is:\n" + wanted_image);
+
+  for (int x = change->x; x < change->x + change->n; x++) image[change->y][x] = true;
+  const std::string changed_image = picture_of(image);
+  verdict(marks[2].picture == changed_image,
+          std::to_string(change->n) + " pixels changed: the glass shows them",
+          marks[2].picture + "the changed image is:\n" + changed_image);
+  size_t sent = 0;
+  for (const Transfer &t : marks[2].transfers) sent += t.bytes.size();
+  verdict(sent == *changed_bytes,
+          std::to_string(change->n) + " pixels changed: " + std::to_string(sent) +
+              " bytes sent (Set Y, Set X, the changed columns)",
+          "sent" + transfers_text(marks[2].transfers) + ", not " + std::to_string(*changed_bytes) +
+              " bytes");
+
+  const bool last_is_power_down = !all_transfers.empty() && !all_transfers.back().data &&
+                                  all_transfers.back().bytes.back() == 0x24 &&
+                                  marks[3].transfers.size() == 1;
+  verdict(marks[3].powered_down && last_is_power_down,
+          "unloaded: the panel powered down (Function set PD, 24, the last byte sent)",
+          "after the unload:" + transfers_text(marks[3].transfers) +
+              (marks[3].powered_down ? "" : "; the controller is not powered down"));
+
+  const uint64_t fastest = clock_writes ? core_hz / fastest_cdiv : 0;
+  verdict(clock_writes > 0 && fastest <= max_hz,
+          "the clock: CDIV " + std::to_string(fastest_cdiv) + "-" + std::to_string(slowest_cdiv) +
+              " in " + std::to_string(clock_writes) + " writes, at most " +
+              std::to_string(fastest) + " Hz (the limit " + std::to_string(max_hz) + " Hz)",
+          clock_writes ? "faster than the controller takes" : "no write to CLK");
+
+  if (!pictures_out.empty()) {
+    std::ofstream out(pictures_out);
+    for (const Mark &m : marks) out << m.picture << "\n";
+  }
+  return failures ? 1 : 0;
+}
