@@ -10,7 +10,7 @@
  * The commands and the set-up order are those of the pcd8544_rpi library
  * (driver/ in this tree), from the same datasheet, so the glass shows the same.
  *
- * Copyright (c) The pcd8544_rpi authors
+ * Copyright (c) 2027 The pcd8544_rpi developers
  */
 
 #include <linux/backlight.h>
@@ -587,5 +587,5 @@ static struct spi_driver pcd8544_spi_driver = {
 module_spi_driver(pcd8544_spi_driver);
 
 MODULE_DESCRIPTION("DRM driver for PCD8544 84x48 monochrome LCD panels");
-MODULE_AUTHOR("The pcd8544_rpi authors");
+MODULE_AUTHOR("The pcd8544_rpi developers");
 MODULE_LICENSE("Dual MIT/GPL");

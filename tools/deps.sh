@@ -76,7 +76,7 @@ fi
 # the cross compilers' build-essential (the build dependencies themselves
 # come from debian/control through apt-get build-dep), groff for the pages.
 if [ "${1:-}" = "--packages" ]; then
-  packages=(dpkg-dev debhelper dh-python lintian groff-base devscripts
+  packages=(dpkg-dev debhelper dh-python dh-dkms lintian groff-base devscripts
             crossbuild-essential-arm64 crossbuild-essential-armhf)
 fi
 # make piuparts: piuparts, a Debian 12 base tarball (mmdebstrap), a local
