@@ -36,7 +36,12 @@ emit insmod.status /tmp/insmod.txt
 wait_for /dev/fb0
 wait_for /sys/class/vtconsole/vtcon1/bind
 sleep 1
-{ ls /sys/class/drm | grep -x 'card[0-9]*'; cat /proc/fb; } >/tmp/drm.txt
+{
+  for card in /sys/class/drm/card*; do
+    case ${card##*/} in *-*) ;; *) echo "${card##*/}" ;; esac
+  done
+  cat /proc/fb
+} >/tmp/drm.txt
 emit drm /tmp/drm.txt
 cat /sys/kernel/debug/gpio >/tmp/gpio.txt
 emit gpio-loaded /tmp/gpio.txt

@@ -76,8 +76,7 @@ build_module "$work/module" make -C "$tree" ARCH=arm64 CROSS_COMPILE=aarch64-lin
 module=$work/module/pcd8544.ko
 check "no warning in the build against $abi (W=1)" "" \
   "$(grep -E 'warning:|error:' "$work/module/build.log" || true)"
-check "an aarch64 module" "yes" \
-  "$(file -b "$module" | grep -q 'ARM aarch64' && echo yes || file -b "$module")"
+check "an aarch64 module" "ARM aarch64" "$(file -b "$module" | grep -o 'ARM aarch64')"
 check "its vermagic is the kernel's" "$abi-arm64 SMP mod_unload modversions aarch64" \
   "$(/sbin/modinfo -F vermagic "$module")"
 check "modinfo: the aliases of the compatible string and the SPI id" \
