@@ -1,25 +1,27 @@
 // drm_trace_check.cpp - holds qemu's log of the emulated Raspberry Pi 3's
 // register writes, made while the kernel's own pcd8544 DRM driver drove the
 // panel through spi-bcm2835 (make test-drm, test-drm.sh), against what the
-// guest did: the log fed into the controller model (RST, D/C and
+// guest did. The log is fed into the controller model (RST, D/C and
 // chip-enable from GPSET0/GPCLR0, each FIFO byte through the SPI entry at
-// the clock CLK sets) must show, at each of the guest's four marks (GPIO 5
-// driven high):
-//   1  the console's line of text, as the reference picture CONSOLE has it;
-//   2  the test image IMAGE written to /dev/fb0, pixel for pixel;
-//   3  IMAGE with the N pixels from (X, Y) along the row made dark, sent as
-//      exactly CHANGED bytes (Set Y, Set X and the changed columns);
-//   4  the panel powered down, the module unloaded: Function set with PD is
-//      the last byte sent.
+// the clock CLK sets); each of the guest's marks (GPIO 5 driven high) has
+// what the glass must show there, in order, one --expect each:
+//   console=FILE     the console's text, as the reference picture FILE has it
+//   image=PBM        the test image written to /dev/fb0, pixel for pixel
+//   change=X,Y,N,B   the last image with the N pixels from (X, Y) along the
+//                    row made dark, sent since the mark before as exactly B
+//                    bytes (Set Y, Set X and the changed columns)
+//   power-down       the panel powered down (the module unloaded): Function
+//                    set with PD is all that was sent since the mark before
+// --rotate 180: the pictures (not the console's) turned upside down on the
+// glass, as the device tree's rotation asks.
 // Throughout: every FIFO byte is sent with chip-enable low and D/C steady,
 // the model records no fault, no clock divider makes SCLK faster than
 // MAX_HZ (the SPI block's clock is CORE_HZ), and the first set-up after the
 // reset pulse is the library's (Function set H, Bias 4, Vop 45, Function set,
 // Display control normal).
 //
-//   drm_trace_check --trace QEMU.log --console CONSOLE.txt --image IMAGE.pbm
-//                   --change X,Y,N --changed CHANGED
-//                   [--core-hz 400000000] [--max-hz 4000000]
+//   drm_trace_check --trace QEMU.log --expect WHAT [--expect WHAT ...]
+//                   [--rotate 0|180] [--core-hz 400000000] [--max-hz 4000000]
 //                   [--dc 27] [--rst 23] [--ce 8] [--mark 5] [--pictures-out FILE]
 //   drm_trace_check --xrgb IMAGE.pbm OUT [--change X,Y,N CHANGE_OUT]
 //     IMAGE as XRGB8888 (dark pixels black, the others white), and the N
@@ -164,10 +166,45 @@ void verdict(bool ok, const std::string &what, const std::string &detail = "") {
 
 }  // namespace
 
+// What the glass must show at one mark.
+struct Expectation {
+  enum Kind { kConsole, kImage, kChange, kPowerDown } kind;
+  std::string path;  // kConsole, kImage
+  Change change;     // kChange
+  size_t bytes = 0;  // kChange
+};
+
+Expectation read_expectation(const std::string &text) {
+  const size_t eq = text.find('=');
+  const std::string kind = text.substr(0, eq),
+                    value = eq == std::string::npos ? "" : text.substr(eq + 1);
+  if (kind == "console" && !value.empty()) return {Expectation::kConsole, value, {}, 0};
+  if (kind == "image" && !value.empty()) return {Expectation::kImage, value, {}, 0};
+  if (kind == "power-down" && eq == std::string::npos) return {Expectation::kPowerDown, "", {}, 0};
+  if (kind == "change") {
+    const size_t last = value.rfind(',');
+    if (last != std::string::npos)
+      return {Expectation::kChange, "", read_change(value.substr(0, last)),
+              std::stoul(value.substr(last + 1))};
+  }
+  unusable("--expect console=FILE, image=PBM, change=X,Y,N,BYTES or power-down: " + text);
+}
+
+// The glass's picture of IMAGE, upside down if need be.
+std::string glass_of(const Image &image, bool upside_down) {
+  if (!upside_down) return picture_of(image);
+  Image turned{};
+  for (int y = 0; y < emu::kHeight; y++)
+    for (int x = 0; x < emu::kWidth; x++)
+      turned[y][x] = image[emu::kHeight - 1 - y][emu::kWidth - 1 - x];
+  return picture_of(turned);
+}
+
 int main(int argc, char **argv) {
-  std::string trace_path, console_path, image_path, pictures_out, xrgb_out, change_out;
+  std::string trace_path, image_path, pictures_out, xrgb_out, change_out;
   std::optional<Change> change;
-  std::optional<size_t> changed_bytes;
+  std::vector<Expectation> expected;
+  bool upside_down = false;
   uint64_t core_hz = 400000000, max_hz = 4000000;
   Pins pins;
   for (int i = 1; i < argc; i++) {
@@ -176,22 +213,19 @@ int main(int argc, char **argv) {
     const std::string next = argv[++i];
     if (arg == "--trace") {
       trace_path = next;
-    } else if (arg == "--console") {
-      console_path = next;
-    } else if (arg == "--image") {
-      image_path = next;
+    } else if (arg == "--expect") {
+      expected.push_back(read_expectation(next));
+    } else if (arg == "--rotate") {
+      if (next != "0" && next != "180") unusable("--rotate 0 or 180");
+      upside_down = next == "180";
     } else if (arg == "--xrgb") {
       if (i + 1 >= argc) unusable("--xrgb IMAGE OUT");
       image_path = next;
       xrgb_out = argv[++i];
     } else if (arg == "--change") {
+      if (i + 1 >= argc) unusable("--xrgb IMAGE OUT --change X,Y,N CHANGE_OUT");
       change = read_change(next);
-      if (!xrgb_out.empty()) {
-        if (i + 1 >= argc) unusable("--xrgb IMAGE OUT --change X,Y,N CHANGE_OUT");
-        change_out = argv[++i];
-      }
-    } else if (arg == "--changed") {
-      changed_bytes = std::stoul(next);
+      change_out = argv[++i];
     } else if (arg == "--pictures-out") {
       pictures_out = next;
     } else if (arg == "--core-hz" || arg == "--max-hz") {
@@ -215,8 +249,7 @@ int main(int argc, char **argv) {
     }
     return 0;
   }
-  if (trace_path.empty() || console_path.empty() || image_path.empty() || !change || !changed_bytes)
-    unusable("--trace, --console, --image, --change and --changed are needed");
+  if (trace_path.empty() || expected.empty()) unusable("--trace and --expect are needed");
   if (pins.dc > 31 || pins.rst > 31 || pins.ce > 31 || pins.mark > 31)
     unusable("GPIO numbers are 0-31 here");
 
@@ -231,7 +264,7 @@ int main(int argc, char **argv) {
   };
   uint32_t cdiv = 0, slowest_cdiv = 0, fastest_cdiv = 0;
   size_t clock_writes = 0;
-  std::vector<Transfer> transfers, all_transfers;
+  std::vector<Transfer> transfers;
   std::vector<Mark> marks;
   std::optional<Transfer> setup;  // the first transfer after the reset pulse
   bool after_reset = false;
@@ -278,7 +311,6 @@ int main(int argc, char **argv) {
           transfers.pop_back();
         } else {
           transfers.back().data = dc.value_or(false);
-          all_transfers.push_back(transfers.back());
           if (after_reset && !setup) setup = transfers.back();
         }
       }
@@ -296,8 +328,9 @@ int main(int argc, char **argv) {
   verdict(stream_ok, "every byte sent with chip-enable low and D/C steady", stream_problem);
   verdict(panel.faults().empty(), "the controller model records no fault",
           panel.faults().empty() ? "" : panel.faults().front().describe());
-  if (marks.size() != 4) {
-    verdict(false, "the guest's four marks", std::to_string(marks.size()) + " in the log");
+  if (marks.size() != expected.size()) {
+    verdict(false, "the guest's " + std::to_string(expected.size()) + " marks",
+            std::to_string(marks.size()) + " in the log");
     return 1;
   }
 
@@ -307,35 +340,45 @@ int main(int argc, char **argv) {
           "after the reset pulse: the library's set-up, commands 21 14 ad 20 0c",
           setup ? "sent:" + transfers_text({*setup}) : "no transfer after a reset pulse");
 
-  const std::string console = read_text(console_path);
-  verdict(marks[0].picture == console, "the console's line of text on the glass",
-          marks[0].picture + "the reference (" + console_path + ") shows:\n" + console);
-
-  Image image = read_pbm(image_path);
-  const std::string wanted_image = picture_of(image);
-  verdict(marks[1].picture == wanted_image, "/dev/fb0's test image on the glass, pixel for pixel",
-          marks[1].picture + "the image is:\n" + wanted_image);
-
-  for (int x = change->x; x < change->x + change->n; x++) image[change->y][x] = true;
-  const std::string changed_image = picture_of(image);
-  verdict(marks[2].picture == changed_image,
-          std::to_string(change->n) + " pixels changed: the glass shows them",
-          marks[2].picture + "the changed image is:\n" + changed_image);
-  size_t sent = 0;
-  for (const Transfer &t : marks[2].transfers) sent += t.bytes.size();
-  verdict(sent == *changed_bytes,
-          std::to_string(change->n) + " pixels changed: " + std::to_string(sent) +
+  const std::string turned = upside_down ? " (upside down)" : "";
+  std::optional<Image> image;
+  for (size_t m = 0; m < marks.size(); m++) {
+    const Mark &mark = marks[m];
+    const Expectation &e = expected[m];
+    const std::string at = "mark " + std::to_string(m + 1) + ": ";
+    if (e.kind == Expectation::kConsole) {
+      const std::string console = read_text(e.path);
+      verdict(mark.picture == console, at + "the console's line of text on the glass",
+              mark.picture + "the reference (" + e.path + ") shows:\n" + console);
+    } else if (e.kind == Expectation::kImage) {
+      image = read_pbm(e.path);
+      const std::string wanted = glass_of(*image, upside_down);
+      verdict(mark.picture == wanted, at + "/dev/fb0's test image on the glass" + turned,
+              mark.picture + "the glass should show:\n" + wanted);
+    } else if (e.kind == Expectation::kChange) {
+      if (!image) unusable("--expect change= comes after an image=");
+      const Change &c = e.change;
+      for (int x = c.x; x < c.x + c.n; x++) (*image)[c.y][x] = true;
+      const std::string wanted = glass_of(*image, upside_down);
+      verdict(mark.picture == wanted,
+              at + std::to_string(c.n) + " pixels changed: the glass shows them" + turned,
+              mark.picture + "the glass should show:\n" + wanted);
+      size_t sent = 0;
+      for (const Transfer &t : mark.transfers) sent += t.bytes.size();
+      verdict(
+          sent == e.bytes,
+          at + std::to_string(c.n) + " pixels changed: " + std::to_string(sent) +
               " bytes sent (Set Y, Set X, the changed columns)",
-          "sent" + transfers_text(marks[2].transfers) + ", not " + std::to_string(*changed_bytes) +
-              " bytes");
-
-  const bool last_is_power_down = !all_transfers.empty() && !all_transfers.back().data &&
-                                  all_transfers.back().bytes.back() == 0x24 &&
-                                  marks[3].transfers.size() == 1;
-  verdict(marks[3].powered_down && last_is_power_down,
-          "unloaded: the panel powered down (Function set PD, 24, the last byte sent)",
-          "after the unload:" + transfers_text(marks[3].transfers) +
-              (marks[3].powered_down ? "" : "; the controller is not powered down"));
+          "sent" + transfers_text(mark.transfers) + ", not " + std::to_string(e.bytes) + " bytes");
+    } else {
+      const bool power_down_alone = mark.transfers.size() == 1 && !mark.transfers[0].data &&
+                                    mark.transfers[0].bytes == std::vector<uint8_t>{0x24};
+      verdict(mark.powered_down && power_down_alone,
+              at + "the panel powered down (Function set PD, 24, all that was sent)",
+              "sent:" + transfers_text(mark.transfers) +
+                  (mark.powered_down ? "" : "; the controller is not powered down"));
+    }
+  }
 
   const uint64_t fastest = clock_writes ? core_hz / fastest_cdiv : 0;
   verdict(clock_writes > 0 && fastest <= max_hz,

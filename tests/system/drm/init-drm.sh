@@ -47,9 +47,12 @@ cat /sys/kernel/debug/gpio >/tmp/gpio.txt
 emit gpio-loaded /tmp/gpio.txt
 
 # (a) fbcon: a line of text at the top of a cleared console, cursor hidden.
-printf '\033[?25l\033[H\033[2JPCD8544 ok' >/dev/tty1
-sleep 1
-mark
+# (The boot with the panel turned upside down goes on to the image.)
+if [ "$MODE" = proof ]; then
+  printf '\033[?25l\033[H\033[2JPCD8544 ok' >/dev/tty1
+  sleep 1
+  mark
+fi
 
 # (b) Off with fbcon, then the test image to /dev/fb0.
 for vtcon in /sys/class/vtconsole/vtcon*; do
@@ -65,7 +68,7 @@ dd if=/opt/pcd8544/change.xrgb of=/dev/fb0 bs="$CHANGE_BYTES" seek="$CHANGE_SEEK
 sleep 1
 mark
 
-# (e) The unload.
+# (e) The unload: the power-down.
 status=0
 rmmod pcd8544 || status=$?
 echo "$status" >/tmp/rmmod.txt

@@ -12,8 +12,10 @@
 # powered down when the module is unloaded; then refuses tampered copies of
 # the log. The same boot loads the module for three broken panel nodes
 # (no D/C line, no reset line, rotation 90), each refused with its message
-# and nothing held. The module is built against Debian 13's 6.12 headers
-# too, in the Debian 13 chroot.
+# and nothing held. A second, shorter boot has the panel turned upside down
+# (rotation 180): the image and the changed pixels turned on the glass, the
+# unload. The module is built against Debian 13's 6.12 headers too, in the
+# Debian 13 chroot.
 #
 # Downloads are kept under build/pi/ (shared with test-pi.sh and
 # test-pi-spi.sh, ../pi/lib.sh); this script's own files are in
@@ -86,49 +88,60 @@ spi:pcd8544" "$(/sbin/modinfo -F alias "$module" | LC_ALL=C sort)"
 check "modinfo: the licence" "Dual MIT/GPL" "$(/sbin/modinfo -F license "$module")"
 
 # ---- And against Debian 13's 6.12 headers, in the Debian 13 chroot ---------
-# (Its kbuild tools are Debian 13's programs, so the build runs inside.)
-trixie_headers() {
-  local tmp=/tmp/pcd8544-drm-headers
-  chroot "$chroot_dir" sh -c "rm -rf $tmp && mkdir -p $tmp && cd $tmp &&
-    version=\$(apt-cache depends linux-headers-arm64:arm64 | sed -n 's/.*Depends: linux-headers-\(.*\)-arm64:arm64\$/\1/p' | head -n 1) &&
-    kbuild=\$(apt-cache depends linux-headers-\$version-arm64:arm64 | sed -n 's/.*Depends: \(linux-kbuild-[^:]*\).*/\1/p' | head -n 1) &&
-    apt-get download linux-headers-\$version-arm64:arm64 linux-headers-\$version-common \$kbuild >/dev/null 2>&1 &&
-    for d in *.deb; do dpkg-deb -x \$d root; done && echo \$version"
+# Its kbuild tools are Debian 13's programs, so the build runs inside. The
+# headers the chroot's linux-headers-arm64 names are unpacked once, in its
+# /var/cache/pcd8544-drm/VERSION (the chroot is made again when its package
+# list changes, and they with it); the module is built in a folder of this
+# run's own.
+# shellcheck disable=SC2016 # (expanded in the chroot)
+trixie_headers() { # prints the version
+  chroot "$chroot_dir" sh -c '
+    set -e
+    version=$(apt-cache depends linux-headers-arm64:arm64 |
+      sed -n "s/.*Depends: linux-headers-\(.*\)-arm64:arm64\$/\1/p" | head -n 1)
+    [ -n "$version" ]
+    dir=/var/cache/pcd8544-drm/$version
+    if [ ! -e "$dir/complete" ]; then
+      kbuild=$(apt-cache depends "linux-headers-$version-arm64:arm64" |
+        sed -n "s/.*Depends: \(linux-kbuild-[^:]*\).*/\1/p" | head -n 1)
+      rm -rf "$dir"
+      mkdir -p "$dir/debs"
+      cd "$dir/debs"
+      apt-get download "linux-headers-$version-arm64:arm64" "linux-headers-$version-common" \
+        "$kbuild" >/dev/null 2>&1
+      for deb in *.deb; do dpkg-deb -x "$deb" "$dir/root"; done
+      # The arm64 tree names the common one by its absolute path.
+      sed -i "s|^include /usr/src/|include $dir/root/usr/src/|" \
+        "$dir/root/usr/src/linux-headers-$version-arm64/Makefile"
+      touch "$dir/complete"
+    fi
+    echo "$version"'
 }
-if ! grep -q trixie "$chroot_dir/etc/apt/sources.list" "$chroot_dir"/etc/apt/sources.list.d/* 2>/dev/null; then
-  fail "the Debian 13 chroot has no trixie sources"
-fi
 say "building the module against Debian 13's arm64 headers (W=1), in the chroot"
 chroot "$chroot_dir" sh -c 'command -v aarch64-linux-gnu-gcc >/dev/null && command -v make >/dev/null' ||
   fail "the chroot has no aarch64-linux-gnu-gcc or make"
-(chroot "$chroot_dir" apt-get update -qq >/dev/null 2>&1) || true
-trixie_version=$(trixie_headers) || fail "downloading Debian 13's kernel headers failed"
-trixie_tree=/tmp/pcd8544-drm-headers/root/usr/src/linux-headers-$trixie_version-arm64
-sed -i "s|^include /usr/src/|include /tmp/pcd8544-drm-headers/root/usr/src/|" \
-  "$chroot_dir$trixie_tree/Makefile"
-# (The tree's scripts link to /usr/lib/linux-kbuild-*; so link them there too.)
-for kb in "$chroot_dir"/tmp/pcd8544-drm-headers/root/usr/lib/linux-kbuild-*; do
-  ln -sfn "${kb#"$chroot_dir"}" "$chroot_dir/usr/lib/$(basename "$kb")"
-done
-rm -rf "$chroot_dir/tmp/pcd8544-drm-module"
-mkdir -p "$chroot_dir/tmp/pcd8544-drm-module"
-cp "$src"/kernel/Kbuild "$src"/kernel/pcd8544.c "$chroot_dir/tmp/pcd8544-drm-module/"
-# (No BTF: the chroot has no pahole, and BTF is for debugging alone.)
+trixie_version=$(trixie_headers 2>/dev/null) || {
+  chroot "$chroot_dir" apt-get update -qq >/dev/null 2>&1 || true
+  trixie_version=$(trixie_headers)
+} || fail "downloading Debian 13's kernel headers failed"
+trixie_tree=/var/cache/pcd8544-drm/$trixie_version/root/usr/src/linux-headers-$trixie_version-arm64
+trixie_module=/tmp/pcd8544-drm-module-$$
+rm -rf "$chroot_dir$trixie_module"
+mkdir -p "$chroot_dir$trixie_module"
+cp "$src"/kernel/Kbuild "$src"/kernel/pcd8544.c "$chroot_dir$trixie_module/"
+# (No BTF: the chroot has no pahole, and BTF serves debugging alone.)
 if chroot "$chroot_dir" make -C "$trixie_tree" ARCH=arm64 CROSS_COMPILE=aarch64-linux-gnu- \
-     CONFIG_DEBUG_INFO_BTF_MODULES= M=/tmp/pcd8544-drm-module W=1 modules >"$work/build-trixie.log" 2>&1; then
+     CONFIG_DEBUG_INFO_BTF_MODULES= M="$trixie_module" W=1 modules >"$work/build-trixie.log" 2>&1; then
   check "no warning in the build against Debian 13's $trixie_version (W=1)" "" \
     "$(grep -E 'warning:|error:' "$work/build-trixie.log" || true)"
   check "its vermagic is $trixie_version-arm64" "$trixie_version-arm64" \
-    "$(/sbin/modinfo -F vermagic "$chroot_dir/tmp/pcd8544-drm-module/pcd8544.ko" | cut -d' ' -f1)"
+    "$(/sbin/modinfo -F vermagic "$chroot_dir$trixie_module/pcd8544.ko" | cut -d' ' -f1)"
 else
   say "FAIL: the build against Debian 13's $trixie_version headers:"
   tail -n 30 "$work/build-trixie.log" >&2
   failures=$((failures + 1))
 fi
-for kb in "$chroot_dir"/tmp/pcd8544-drm-headers/root/usr/lib/linux-kbuild-*; do
-  rm -f "$chroot_dir/usr/lib/$(basename "$kb")"
-done
-rm -rf "$chroot_dir/tmp/pcd8544-drm-headers" "$chroot_dir/tmp/pcd8544-drm-module"
+rm -rf "${chroot_dir:?}$trixie_module"
 
 # ---- The device tree: SPI0 with the panel, and three broken panels ----------
 # The panel as add-pcd8544-node makes it, asking for 125 MHz (as Raspberry
@@ -157,6 +170,10 @@ broken() { # REG PROPERTY=VALUE...: a panel node on chip-enable REG
 broken 1 "reset-gpios=$gpio_phandle 22 1"
 broken 2 "dc-gpios=$gpio_phandle 17 0"
 broken 3 "dc-gpios=$gpio_phandle 16 0" "reset-gpios=$gpio_phandle 13 1" "rotation=90"
+# The panel upside down, alone.
+"$src/kernel/dts/add-pcd8544-node" "$dtb" "$work/board-turned.dtb" speed=125000000 rotate=180
+fdtput -d "$work/board-turned.dtb" "$spi" dmas
+fdtput -d "$work/board-turned.dtb" "$spi" dma-names
 
 # ---- The overlay for Raspberry Pi OS: it compiles --------------------------
 if dtc -q -@ -I dts -O dtb -o "$work/pcd8544.dtbo" "$src/kernel/dts/pcd8544-overlay.dts" 2>"$work/overlay.log"; then
@@ -194,25 +211,47 @@ check "the module needs drm, drm_kms_helper and drm_shmem_helper alone" \
   "$(/sbin/modinfo -F depends "$module" | tr ',' '\n' | LC_ALL=C sort | paste -sd,)"
 install -m 0644 "$module" "$staging/opt/pcd8544/pcd8544.ko"
 install -m 0644 "$work/image.xrgb" "$work/change.xrgb" "$staging/opt/pcd8544/"
-printf 'MODULES="%s"\nCHANGE_SEEK=564\nCHANGE_BYTES=12\nLIBDIRS=%s\n' "$order" \
-  /lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu >"$staging/etc/pi-test.conf"
-initramfs_pack "$staging" "$work/initramfs.cpio.gz"
+initramfs() { # MODE OUT
+  printf 'MODE=%s\nMODULES="%s"\nCHANGE_SEEK=564\nCHANGE_BYTES=12\nLIBDIRS=%s\n' "$1" "$order" \
+    /lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu >"$staging/etc/pi-test.conf"
+  initramfs_pack "$staging" "$2"
+}
+initramfs proof "$work/initramfs.cpio.gz"
+initramfs turned "$work/initramfs-turned.cpio.gz"
 
-# ---- The boot ---------------------------------------------------------------
+# ---- The boots ---------------------------------------------------------------
+# boot RUN DTB INITRAMFS: one boot, every register write logged to RUN/qemu.log,
+# the guest's sections unpacked into RUN.
+boot() {
+  local run=$1 board=$2 initrd=$3
+  rm -rf "$run"
+  mkdir -p "$run"
+  boot_guest "$run/results.txt" 300 qemu10 qemu-system-aarch64 -M raspi3b -m 1G -accel tcg \
+    -icount shift=0,sleep=off -kernel "$vmlinuz" -dtb "$board" -initrd "$initrd" \
+    -append "earlycon=pl011,mmio32,0x3f201000 console=ttyAMA0 loglevel=4 panic=-1 rdinit=/init fbcon=font:VGA8x8" \
+    -display none -monitor none -no-reboot -serial "file:$run/console.log" \
+    -serial "file:$run/results.txt" -trace memory_region_ops_write -D "$run/qemu.log" \
+    2>"$run/qemu.stderr"
+  [ "$guest_done" = yes ] || [ "$guest_status" -eq 0 ] ||
+    fail "qemu ended with status $guest_status: $(cat "$run/qemu.stderr") (console: $run/console.log)"
+  unpack_sections "$run/results.txt" "$run"
+  say "the guest ran for $guest_seconds s; the log has $(wc -l <"$run/qemu.log") lines"
+}
+# decode RUN WHAT...: the checker over RUN/qemu.log, its lines shown.
+decode() {
+  local run=$1
+  shift
+  if "$checker" --trace "$run/qemu.log" "$@" --pictures-out "$run/pictures.txt" \
+       >"$run/check.txt" 2>"$run/check.err"; then
+    sed 's/^/test-drm: /' "$run/check.txt" >&2
+  else
+    sed 's/^/test-drm: /' "$run/check.txt" "$run/check.err" >&2
+    failures=$((failures + 1))
+  fi
+}
 run=$work/run
-mkdir -p "$run"
 say "booting the emulated Pi 3 (qemu 10, TCG, -icount shift=0,sleep=off), every register write logged"
-boot_guest "$run/results.txt" 300 qemu10 qemu-system-aarch64 -M raspi3b -m 1G -accel tcg \
-  -icount shift=0,sleep=off -kernel "$vmlinuz" -dtb "$work/board.dtb" \
-  -initrd "$work/initramfs.cpio.gz" \
-  -append "earlycon=pl011,mmio32,0x3f201000 console=ttyAMA0 loglevel=4 panic=-1 rdinit=/init fbcon=font:VGA8x8" \
-  -display none -monitor none -no-reboot -serial "file:$run/console.log" \
-  -serial "file:$run/results.txt" -trace memory_region_ops_write -D "$run/qemu.log" \
-  2>"$run/qemu.stderr"
-[ "$guest_done" = yes ] || [ "$guest_status" -eq 0 ] ||
-  fail "qemu ended with status $guest_status: $(cat "$run/qemu.stderr") (console: $run/console.log)"
-unpack_sections "$run/results.txt" "$run"
-say "the guest ran for $guest_seconds s; the log has $(wc -l <"$run/qemu.log") lines"
+boot "$run" "$work/board.dtb" "$work/initramfs.cpio.gz"
 
 # ---- The checks -------------------------------------------------------------
 check "the module loaded" "0" "$(cat "$run/insmod.status")"
@@ -233,14 +272,9 @@ check "what the module holds once loaded: D/C (27) and RST (23) of spi0.0 alone"
 check "what it holds once unloaded: nothing" "" "$(held "$run/gpio-unloaded")"
 check "it unloaded" "0" "$(cat "$run/rmmod.status")"
 
-if "$checker" --trace "$run/qemu.log" --console "$here/console.txt" --image "$here/test-image.pbm" \
-     --change "$change" --changed "$changed_bytes" --pictures-out "$run/pictures.txt" \
-     >"$run/check.txt" 2>"$run/check.err"; then
-  sed 's/^/test-drm: /' "$run/check.txt" >&2
-else
-  sed 's/^/test-drm: /' "$run/check.txt" "$run/check.err" >&2
-  failures=$((failures + 1))
-fi
+expect=(--expect "console=$here/console.txt" --expect "image=$here/test-image.pbm"
+  --expect "change=$change,$changed_bytes" --expect power-down)
+decode "$run" "${expect[@]}"
 
 # Tamper cases: the log with one change must be refused.
 tamper=$src/tests/system/pi/spi/tamper.py
@@ -260,12 +294,21 @@ for how in "byte $((bytes - 3))" "byte $((bytes / 2))" "dc 2" "dc $((dc_writes -
   # shellcheck disable=SC2086
   "$tamper" $how "$run/qemu.log" "$run/tampered.log"
   status=0
-  "$checker" --trace "$run/tampered.log" --console "$here/console.txt" \
-    --image "$here/test-image.pbm" --change "$change" --changed "$changed_bytes" >/dev/null \
-    2>"$run/tampered.txt" || status=$?
+  "$checker" --trace "$run/tampered.log" "${expect[@]}" >/dev/null 2>"$run/tampered.txt" ||
+    status=$?
   check "the check refuses the log with one change ($how: $(head -n 1 "$run/tampered.txt" | cut -c1-60))" \
     1 "$status"
 done
 rm -f "$run/tampered.log"
+
+# ---- The panel upside down ----------------------------------------------------
+turned=$work/turned
+say "booting again with the panel upside down (rotation = <180>)"
+boot "$turned" "$work/board-turned.dtb" "$work/initramfs-turned.cpio.gz"
+check "upside down: the module loaded" "0" "$(cat "$turned/insmod.status")"
+# (Row 20's columns 12-14 are the glass's row 27, columns 69-71: still one
+# run of three bytes in one bank.)
+decode "$turned" --rotate 180 --expect "image=$here/test-image.pbm" \
+  --expect "change=$change,$changed_bytes" --expect power-down
 
 finish "$run"
