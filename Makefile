@@ -133,10 +133,10 @@ bench: deps
 	$(call configure,release)
 	@cmake --build --preset release -j $(JOBS)
 	@set -e; if [ -n "$(OLD)" ]; then \
-	  mkdir -p build/bench-old; \
-	  git show $(OLD):driver/PCD8544.cpp >build/bench-old/PCD8544.cpp; \
+	  rm -rf build/bench-old/driver; mkdir -p build/bench-old; \
+	  git archive $(OLD) driver | tar -x -C build/bench-old; \
 	  cmake --preset release -B build/bench-old \
-	    -DPCD8544_BENCH_DRIVER_SOURCE=$(CURDIR)/build/bench-old/PCD8544.cpp >/dev/null; \
+	    -DPCD8544_BENCH_DRIVER_DIR=$(CURDIR)/build/bench-old/driver >/dev/null; \
 	  cmake --build build/bench-old -j $(JOBS) --target bench_counts bench_primitives \
 	    $(foreach p,0 16 32 48,bench_frame_pad$(p)); \
 	fi

@@ -1,5 +1,5 @@
-// fontgen - turns the editable font pictures (driver/font.txt) into the
-// driver's font table (driver/font.inc).
+// fontgen - turns the editable font pictures (driver/fonts/font.txt) into the
+// driver's font table (driver/fonts/font.inc).
 //
 //   fontgen FONT_TXT FONT_INC
 //
@@ -125,10 +125,10 @@ std::string label(const Glyph &g) {
 
 std::string render(const std::vector<Glyph> &glyphs) {
   std::ostringstream out;
-  out << "// GENERATED CODE DO NOT MODIFY: written by tools/fontgen from driver/font.txt.\n"
-         "// Edit the pictures in driver/font.txt, then regenerate this file with\n"
+  out << "// GENERATED CODE DO NOT MODIFY: written by tools/fontgen from driver/fonts/font.txt.\n"
+         "// Edit the pictures in driver/fonts/font.txt, then regenerate this file with\n"
          "//   cmake --build --preset default --target font_inc\n"
-         "// (or: fontgen driver/font.txt driver/font.inc).\n"
+         "// (or: fontgen driver/fonts/font.txt driver/fonts/font.inc).\n"
          "//\n"
          "// 255 glyphs, codes 0-254, of 5 column bytes each, left to right. Bit j of a\n"
          "// byte is row j of the character cell, bit 0 the top row; a set bit is ink.\n"

@@ -7,10 +7,10 @@ run inside each count_ function (and inside the wait loop). Each shape is
 printed as a ratio to its bare walk, and the frame transfer as a ratio to
 its waits.
 
-  tools/perf-qemu-counts.py [--driver PCD8544.cpp] [arm64] [armhf]
+  tools/perf-qemu-counts.py [--driver FOLDER] [arm64] [armhf]
 
---driver measures another copy of the driver's source (an older one, from
-git show REV:driver/PCD8544.cpp) in place of driver/PCD8544.cpp.
+--driver measures another copy of the driver's folder (an older one, from
+git archive REV driver | tar -x) in place of driver/: every .cpp in it.
 """
 import os
 import re
@@ -37,11 +37,20 @@ SOURCES = ["bench/counts.cpp", "bench/null_gpio.cpp"]
 INCLUDES = ["driver", "gpio", "bench", "tests/support"]
 
 
+def driver_sources(folder):
+    """The driver's source files in folder (one in older revisions, several now)."""
+    found = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".cpp"))
+    if not found:
+        sys.exit("no driver source (.cpp) in %s" % folder)
+    return found
+
+
 def counts(arch, tmp, driver):
     cxx, extra, qemu, sysroot = TARGETS[arch]
     program = os.path.join(tmp, "counts_" + arch)
     subprocess.run([cxx, *FLAGS, *extra, *("-I" + os.path.join(ROOT, i) for i in INCLUDES),
-                    *(os.path.join(ROOT, s) for s in SOURCES), driver, "-o", program], check=True)
+                    *(os.path.join(ROOT, s) for s in SOURCES), *driver_sources(driver), "-o", program],
+                   check=True)
     log = os.path.join(tmp, "trace_" + arch)
     subprocess.run([qemu, "-L", sysroot, "-singlestep", "-d", "exec,nochain", "-D", log, program],
                    check=True)
@@ -67,7 +76,7 @@ def counts(arch, tmp, driver):
 
 def main():
     args = sys.argv[1:]
-    driver = os.path.join(ROOT, "driver/PCD8544.cpp")
+    driver = os.path.join(ROOT, "driver")
     if args[:1] == ["--driver"]:
         driver = os.path.abspath(args[1])
         args = args[2:]

@@ -8,7 +8,7 @@ partial refresh of the status screen sends against a whole frame.
   tools/perf-ratios.py BUILD_DIR [OLD_BUILD_DIR]
 
 OLD_BUILD_DIR, when given, is a build of the same benchmarks over an older
-driver (configured with -DPCD8544_BENCH_DRIVER_SOURCE=...), run beside it.
+driver (configured with -DPCD8544_BENCH_DRIVER_DIR=...), run beside it.
 """
 import json
 import os

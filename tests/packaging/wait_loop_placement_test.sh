@@ -6,11 +6,16 @@
 #   wait_loop_placement_test.sh OBJDUMP NM LIBRARY
 set -euo pipefail
 objdump=$1 nm=$2 library=$3
-# Offset and size of the wait loop's function, in its object's .text.
-read -r offset size < <("$nm" -S -C "$library" | awk '$4 == "spin(unsigned" {print $1, $2; exit}') || true
+# The archive member holding the wait loop's function, and the function's
+# offset and size in that member's .text ("ARCHIVE:MEMBER:OFFSET SIZE t NAME").
+read -r member offset size < <("$nm" -A -S -C "$library" |
+  awk '$3 == "t" && $4 == "spin(unsigned" {n = split($1, p, ":"); print p[n - 1], p[n], $2; exit}') || true
 [ -n "${offset:-}" ] || { echo "FAIL: no wait-loop function spin() in $library" >&2; exit 1; }
-alignment=$("$objdump" -h "$library" | awk '$2 == ".text" {print $7; exit}')
-echo "spin(): offset 0x$offset, size 0x$size; .text aligned $alignment"
+# objdump -h of an archive heads each member's sections with "NAME:  file format".
+alignment=$("$objdump" -h "$library" |
+  awk -v member="$member" '$2 == "file" && $3 == "format" {here = ($1 == member ":")}
+                           here && $2 == ".text" {print $7; exit}')
+echo "spin() in $member: offset 0x$offset, size 0x$size; .text aligned $alignment"
 (( 16#$offset % 64 == 0 )) || { echo "FAIL: spin() does not start on a 64-byte boundary" >&2; exit 1; }
 (( 16#$size <= 64 )) || { echo "FAIL: spin() is longer than 64 bytes" >&2; exit 1; }
 power=${alignment#"2**"}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The driver's shared library exports what PCD8544.h declares and nothing
+# else: its private names (the pixel writer, the extent hook, the links, the
+# state the files share) stay inside it, and every call of the header is there.
+#   driver_exports_test.sh NM LIBRARY HEADER
+set -euo pipefail
+nm=$1 library=$2 header=$3
+# The header's code without its comments, one identifier a line.
+words=$(perl -0777 -pe 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g' "$header" | grep -oE '[A-Za-z_][A-Za-z0-9_]*' | sort -u)
+# Defined dynamic symbols; the toolchain's own (start files, sanitizer
+# runtimes) are not ours to judge.
+exported=$("$nm" -D --defined-only "$library" | awk 'NF >= 3 {print $3}' |
+  grep -vE '^(_init|_fini|_edata|_end|__bss_start|__(asan|ubsan|sanitizer|gcov|llvm)[A-Za-z0-9_]*)$' |
+  sed 's/@.*//' | sort -u)
+status=0
+for name in $exported; do
+  grep -qxF "$name" <<<"$words" || { echo "FAIL: $library exports $name, which PCD8544.h does not declare"; status=1; }
+done
+# Every function PCD8544.h declares.
+calls=$(perl -0777 -pe 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g' "$header" |
+  grep -oE '\b(LCD[A-Za-z0-9_]*|shiftOut|_delay_ms)[[:space:]]*\(' | tr -d '( \t' | sort -u)
+for name in $calls; do
+  grep -qxF "$name" <<<"$exported" || { echo "FAIL: $library does not export $name"; status=1; }
+done
+[ "$status" = 0 ] && echo "$library: $(wc -w <<<"$exported") names exported, all of them PCD8544.h's"
+exit $status
