@@ -10,8 +10,11 @@
 //   change=X,Y,N,B   the last image with the N pixels from (X, Y) along the
 //                    row made dark, sent since the mark before as exactly B
 //                    bytes (Set Y, Set X and the changed columns)
-//   power-down       the panel powered down (the module unloaded): Function
-//                    set with PD is all that was sent since the mark before
+//   power-down       the panel powered down (blanked, or the module
+//                    unloaded): Function set with PD is all that was sent
+//                    since the mark before
+//   awake            the picture of the last image or change again, the
+//                    panel active (unblanked)
 // --rotate 180: the pictures (not the console's) turned upside down on the
 // glass, as the device tree's rotation asks.
 // Throughout: every FIFO byte is sent with chip-enable low and D/C steady,
@@ -168,7 +171,7 @@ void verdict(bool ok, const std::string &what, const std::string &detail = "") {
 
 // What the glass must show at one mark.
 struct Expectation {
-  enum Kind { kConsole, kImage, kChange, kPowerDown } kind;
+  enum Kind { kConsole, kImage, kChange, kPowerDown, kAwake } kind;
   std::string path;  // kConsole, kImage
   Change change;     // kChange
   size_t bytes = 0;  // kChange
@@ -181,13 +184,14 @@ Expectation read_expectation(const std::string &text) {
   if (kind == "console" && !value.empty()) return {Expectation::kConsole, value, {}, 0};
   if (kind == "image" && !value.empty()) return {Expectation::kImage, value, {}, 0};
   if (kind == "power-down" && eq == std::string::npos) return {Expectation::kPowerDown, "", {}, 0};
+  if (kind == "awake" && eq == std::string::npos) return {Expectation::kAwake, "", {}, 0};
   if (kind == "change") {
     const size_t last = value.rfind(',');
     if (last != std::string::npos)
       return {Expectation::kChange, "", read_change(value.substr(0, last)),
               std::stoul(value.substr(last + 1))};
   }
-  unusable("--expect console=FILE, image=PBM, change=X,Y,N,BYTES or power-down: " + text);
+  unusable("--expect console=FILE, image=PBM, change=X,Y,N,BYTES, power-down or awake: " + text);
 }
 
 // The glass's picture of IMAGE, upside down if need be.
@@ -370,6 +374,13 @@ int main(int argc, char **argv) {
           at + std::to_string(c.n) + " pixels changed: " + std::to_string(sent) +
               " bytes sent (Set Y, Set X, the changed columns)",
           "sent" + transfers_text(mark.transfers) + ", not " + std::to_string(e.bytes) + " bytes");
+    } else if (e.kind == Expectation::kAwake) {
+      if (!image) unusable("--expect awake comes after an image=");
+      const std::string wanted = glass_of(*image, upside_down);
+      verdict(mark.picture == wanted && !mark.powered_down,
+              at + "awake again, the same picture" + turned,
+              mark.picture + (mark.powered_down ? "(powered down) " : "") +
+                  "the glass should show:\n" + wanted);
     } else {
       const bool power_down_alone = mark.transfers.size() == 1 && !mark.transfers[0].data &&
                                     mark.transfers[0].bytes == std::vector<uint8_t>{0x24};

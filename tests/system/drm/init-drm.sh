@@ -68,6 +68,14 @@ dd if=/opt/pcd8544/change.xrgb of=/dev/fb0 bs="$CHANGE_BYTES" seek="$CHANGE_SEEK
 sleep 1
 mark
 
+# Blanked (FB_BLANK_POWERDOWN), then unblanked.
+echo 4 >/sys/class/graphics/fb0/blank
+sleep 1
+mark
+echo 0 >/sys/class/graphics/fb0/blank
+sleep 1
+mark
+
 # (e) The unload: the power-down.
 status=0
 rmmod pcd8544 || status=$?

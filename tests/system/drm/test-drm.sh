@@ -8,13 +8,13 @@
 # write (-trace memory_region_ops_write); the host decodes the log into the
 # controller model (drm_trace_check) and holds it against what the guest
 # did: fbcon's line of text, a test image written to /dev/fb0, three pixels
-# changed (only their bytes sent), the clock at most 4 MHz, the panel
-# powered down when the module is unloaded; then refuses tampered copies of
-# the log. The same boot loads the module for three broken panel nodes
+# changed (only their bytes sent), a blank (the power-down) and unblank, the
+# clock at most 4 MHz, the panel powered down when the module is unloaded;
+# then refuses tampered copies of the log. The same boot loads the module for three broken panel nodes
 # (no D/C line, no reset line, rotation 90), each refused with its message
 # and nothing held. A second, shorter boot has the panel turned upside down
 # (rotation 180): the image and the changed pixels turned on the glass, the
-# unload. The module is built against Debian 13's 6.12 headers too, in the
+# blank and unblank, the unload. The module is built against Debian 13's 6.12 headers too, in the
 # Debian 13 chroot.
 #
 # Downloads are kept under build/pi/ (shared with test-pi.sh and
@@ -273,14 +273,14 @@ check "what it holds once unloaded: nothing" "" "$(held "$run/gpio-unloaded")"
 check "it unloaded" "0" "$(cat "$run/rmmod.status")"
 
 expect=(--expect "console=$here/console.txt" --expect "image=$here/test-image.pbm"
-  --expect "change=$change,$changed_bytes" --expect power-down)
+  --expect "change=$change,$changed_bytes" --expect power-down --expect awake --expect power-down)
 decode "$run" "${expect[@]}"
 
 # Tamper cases: the log with one change must be refused.
 tamper=$src/tests/system/pi/spi/tamper.py
 bytes=$(grep -cE "addr 0x[0-9a-f]*004 .*name 'bcm2835-spi'" "$run/qemu.log" || true)
-# (D/C is written before each transfer: the last but one is the changed
-# pixels' data, the second the set-up's commands.)
+# (D/C is written before each transfer: the last but one is the unblank's
+# whole frame, the second the first set-up's commands.)
 dc_writes=$(/usr/bin/python3 -c '
 import re, sys
 n = 0
@@ -289,7 +289,9 @@ for line in open(sys.argv[1]):
     if m and int(m.group(1), 16) & 0xfff in (0x1c, 0x28) and int(m.group(2), 16) >> 27 & 1:
         n += 1
 print(n)' "$run/qemu.log")
-for how in "byte $((bytes - 3))" "byte $((bytes / 2))" "dc 2" "dc $((dc_writes - 1))" "cut $((bytes - 2))" \
+# The three changed bytes come before the blank's 24, the unblank's 5 + 2 +
+# 504 and the unload's 24: the middle one is byte bytes - 514.
+for how in "byte $((bytes - 3))" "byte $((bytes / 2))" "dc 2" "dc $((dc_writes - 1))" "cut $((bytes - 514))" \
   "stray $((bytes / 3))" "clock 5"; do
   # shellcheck disable=SC2086
   "$tamper" $how "$run/qemu.log" "$run/tampered.log"
@@ -309,6 +311,6 @@ check "upside down: the module loaded" "0" "$(cat "$turned/insmod.status")"
 # (Row 20's columns 12-14 are the glass's row 27, columns 69-71: still one
 # run of three bytes in one bank.)
 decode "$turned" --rotate 180 --expect "image=$here/test-image.pbm" \
-  --expect "change=$change,$changed_bytes" --expect power-down
+  --expect "change=$change,$changed_bytes" --expect power-down --expect awake --expect power-down
 
 finish "$run"
