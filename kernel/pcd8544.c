@@ -482,8 +482,8 @@ static int pcd8544_probe(struct spi_device *spi)
 		return ret;
 	device_property_read_u32(dev, "rotation", &rotation);
 	if (rotation != 0 && rotation != 180)
-		return dev_err_probe(dev, -EINVAL, "rotation = <%u>: only 0 and 180 are supported\n",
-				     rotation);
+		return dev_err_probe(dev, -EINVAL,
+				     "rotation = <%u>: only 0 and 180 are supported\n", rotation);
 	pcd->upside_down = rotation == 180;
 	device_property_read_u32(dev, "width-mm", &width_mm);
 	device_property_read_u32(dev, "height-mm", &height_mm);
