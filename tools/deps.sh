@@ -70,7 +70,7 @@ fi
 # Debian 13 chroot, device trees edited with fdtput, the initramfs).
 if [ "${1:-}" = "--drm" ]; then
   packages=(cmake make pkg-config mmdebstrap cpio device-tree-compiler gcc-aarch64-linux-gnu
-            linux-kbuild-6.1 kmod file python3)
+            linux-kbuild-6.1 kmod file python3 bdf2psf)
 fi
 # make packages: dpkg-buildpackage with debhelper and dh-python, lintian,
 # the cross compilers' build-essential (the build dependencies themselves

@@ -352,7 +352,9 @@ int main(int argc, char **argv) {
     const std::string at = "mark " + std::to_string(m + 1) + ": ";
     if (e.kind == Expectation::kConsole) {
       const std::string console = read_text(e.path);
-      verdict(mark.picture == console, at + "the console's line of text on the glass",
+      verdict(mark.picture == console,
+              at + "the console's text on the glass, as " + e.path.substr(e.path.rfind('/') + 1) +
+                  " has it",
               mark.picture + "the reference (" + e.path + ") shows:\n" + console);
     } else if (e.kind == Expectation::kImage) {
       image = read_pbm(e.path);

@@ -52,6 +52,14 @@ if [ "$MODE" = proof ]; then
   printf '\033[?25l\033[H\033[2JPCD8544 ok' >/dev/tty1
   sleep 1
   mark
+  # The 4 x 6 font from user space (the kernel has none that small): 21 x 8.
+  status=0
+  /opt/pcd8544/setfont -C /dev/tty1 /opt/pcd8544/small.psf || status=$?
+  echo "$status" >/tmp/loadfont.txt
+  emit setfont.status /tmp/loadfont.txt
+  printf '\033[?25l\033[H\033[2J21 columns, 8 rows of\n4 x 6 text on 84 x 48' >/dev/tty1
+  sleep 1
+  mark
 fi
 
 # (b) Off with fbcon, then the test image to /dev/fb0.

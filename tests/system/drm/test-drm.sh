@@ -7,8 +7,9 @@
 # kernel/dts/add-pcd8544-node asking for 125 MHz. qemu logs every register
 # write (-trace memory_region_ops_write); the host decodes the log into the
 # controller model (drm_trace_check) and holds it against what the guest
-# did: fbcon's line of text, a test image written to /dev/fb0, three pixels
-# changed (only their bytes sent), a blank (the power-down) and unblank, the
+# did: fbcon's text in the kernel's 8 x 8 font and in the library's 4 x 6
+# one (loaded with setfont: 21 x 8 characters), a test image written to
+# /dev/fb0, three pixels changed (only their bytes sent), a blank (the power-down) and unblank, the
 # clock at most 4 MHz, the panel powered down when the module is unloaded;
 # then refuses tampered copies of the log. The same boot loads the module for three broken panel nodes
 # (no D/C line, no reset line, rotation 90), each refused with its message
@@ -33,7 +34,7 @@ fail() { say "FAIL: $*"; exit 1; }
 . "$here/../pi/lib.sh"
 
 [ "$(id -u)" -eq 0 ] || { say "skipped: the Debian 13 chroot (mmdebstrap, chroot) needs root"; exit 0; }
-need_packages device-tree-compiler cpio gcc-aarch64-linux-gnu linux-kbuild-6.1 kmod
+need_packages device-tree-compiler cpio gcc-aarch64-linux-gnu linux-kbuild-6.1 kmod bdf2psf
 need_qemu10
 kernel arm64
 dtb=$dtbs/broadcom/bcm2837-rpi-3-b.dtb
@@ -211,6 +212,13 @@ check "the module needs drm, drm_kms_helper and drm_shmem_helper alone" \
   "$(/sbin/modinfo -F depends "$module" | tr ',' '\n' | LC_ALL=C sort | paste -sd,)"
 install -m 0644 "$module" "$staging/opt/pcd8544/pcd8544.ko"
 install -m 0644 "$work/image.xrgb" "$work/change.xrgb" "$staging/opt/pcd8544/"
+# The library's 4 x 6 font (misc-fixed 4x6) as a console font, and kbd's
+# setfont to load it (busybox's loadfont takes 8-wide fonts alone).
+bdf2psf --fb "$src/driver/fonts/small.bdf" /usr/share/bdf2psf/standard.equivalents \
+  /usr/share/bdf2psf/ascii.set 256 "$staging/opt/pcd8544/small.psf" >/dev/null
+cached_download "$cache/kbd-arm64" "kbd (setfont) for the guest" kbd:arm64
+dpkg-deb --fsys-tarfile "$cache"/kbd-arm64/kbd_*.deb | tar -x -C "$staging/opt/pcd8544" \
+  --strip-components=2 ./bin/setfont
 initramfs() { # MODE OUT
   printf 'MODE=%s\nMODULES="%s"\nCHANGE_SEEK=564\nCHANGE_BYTES=12\nLIBDIRS=%s\n' "$1" "$order" \
     /lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu >"$staging/etc/pi-test.conf"
@@ -272,7 +280,9 @@ check "what the module holds once loaded: D/C (27) and RST (23) of spi0.0 alone"
 check "what it holds once unloaded: nothing" "" "$(held "$run/gpio-unloaded")"
 check "it unloaded" "0" "$(cat "$run/rmmod.status")"
 
-expect=(--expect "console=$here/console.txt" --expect "image=$here/test-image.pbm"
+check "the 4 x 6 console font loaded" "0" "$(cat "$run/setfont.status")"
+expect=(--expect "console=$here/console.txt" --expect "console=$here/console-4x6.txt"
+  --expect "image=$here/test-image.pbm"
   --expect "change=$change,$changed_bytes" --expect power-down --expect awake --expect power-down)
 decode "$run" "${expect[@]}"
 
