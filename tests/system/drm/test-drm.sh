@@ -9,14 +9,15 @@
 # controller model (drm_trace_check) and holds it against what the guest
 # did: fbcon's text in the kernel's 8 x 8 font and in the library's 4 x 6
 # one (loaded with setfont: 21 x 8 characters), a test image written to
-# /dev/fb0, three pixels changed (only their bytes sent), a blank (the power-down) and unblank, the
-# clock at most 4 MHz, the panel powered down when the module is unloaded;
-# then refuses tampered copies of the log. The same boot loads the module for three broken panel nodes
-# (no D/C line, no reset line, rotation 90), each refused with its message
-# and nothing held. A second, shorter boot has the panel turned upside down
-# (rotation 180): the image and the changed pixels turned on the glass, the
-# blank and unblank, the unload. The module is built against Debian 13's 6.12 headers too, in the
-# Debian 13 chroot.
+# /dev/fb0, three pixels changed (only their bytes sent), a blank (the
+# power-down) and unblank, the clock at most 4 MHz, the panel powered down
+# when the module is unloaded; then refuses tampered copies of the log. The
+# same boot loads the module for three broken panel nodes (no D/C line, no
+# reset line, rotation 90), each refused with its message and nothing held.
+# A second, shorter boot has the panel turned upside down (rotation 180):
+# the image and the changed pixels turned on the glass, the blank and
+# unblank, the unload. The module is built against Debian 13's 6.12 headers
+# too, in the Debian 13 chroot.
 #
 # Downloads are kept under build/pi/ (shared with test-pi.sh and
 # test-pi-spi.sh, ../pi/lib.sh); this script's own files are in
