@@ -13,6 +13,9 @@
 //   power-down       the panel powered down (blanked, or the module
 //                    unloaded): Function set with PD is all that was sent
 //                    since the mark before
+//   blink=N          the console's cursor blinking since the mark before:
+//                    at least two updates, each Set Y, Set X and at most N
+//                    bytes of the cursor's cell
 //   awake            the picture of the last image or change again, the
 //                    panel active (unblanked)
 // --rotate 180: the pictures (not the console's) turned upside down on the
@@ -35,6 +38,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <optional>
@@ -171,7 +175,7 @@ void verdict(bool ok, const std::string &what, const std::string &detail = "") {
 
 // What the glass must show at one mark.
 struct Expectation {
-  enum Kind { kConsole, kImage, kChange, kPowerDown, kAwake } kind;
+  enum Kind { kConsole, kImage, kChange, kPowerDown, kAwake, kBlink } kind;
   std::string path;  // kConsole, kImage
   Change change;     // kChange
   size_t bytes = 0;  // kChange
@@ -185,13 +189,15 @@ Expectation read_expectation(const std::string &text) {
   if (kind == "image" && !value.empty()) return {Expectation::kImage, value, {}, 0};
   if (kind == "power-down" && eq == std::string::npos) return {Expectation::kPowerDown, "", {}, 0};
   if (kind == "awake" && eq == std::string::npos) return {Expectation::kAwake, "", {}, 0};
+  if (kind == "blink" && !value.empty()) return {Expectation::kBlink, "", {}, std::stoul(value)};
   if (kind == "change") {
     const size_t last = value.rfind(',');
     if (last != std::string::npos)
       return {Expectation::kChange, "", read_change(value.substr(0, last)),
               std::stoul(value.substr(last + 1))};
   }
-  unusable("--expect console=FILE, image=PBM, change=X,Y,N,BYTES, power-down or awake: " + text);
+  unusable("--expect console=FILE, image=PBM, change=X,Y,N,BYTES, blink=N, power-down or awake: " +
+           text);
 }
 
 // The glass's picture of IMAGE, upside down if need be.
@@ -376,6 +382,21 @@ int main(int argc, char **argv) {
           at + std::to_string(c.n) + " pixels changed: " + std::to_string(sent) +
               " bytes sent (Set Y, Set X, the changed columns)",
           "sent" + transfers_text(mark.transfers) + ", not " + std::to_string(e.bytes) + " bytes");
+    } else if (e.kind == Expectation::kBlink) {
+      size_t updates = 0, largest = 0;
+      bool addressed = true;
+      for (size_t t = 0; t < mark.transfers.size(); t++) {
+        const Transfer &tr = mark.transfers[t];
+        if (!tr.data) continue;
+        updates++;
+        largest = std::max(largest, tr.bytes.size());
+        addressed = addressed && t > 0 && !mark.transfers[t - 1].data &&
+                    mark.transfers[t - 1].bytes.size() == 2;
+      }
+      verdict(updates >= 2 && largest <= e.bytes && addressed,
+              at + "the cursor blinking: " + std::to_string(updates) +
+                  " updates, each Set Y, Set X and at most " + std::to_string(largest) + " bytes",
+              "sent" + transfers_text(mark.transfers));
     } else if (e.kind == Expectation::kAwake) {
       if (!image) unusable("--expect awake comes after an image=");
       const std::string wanted = glass_of(*image, upside_down);

@@ -60,6 +60,10 @@ if [ "$MODE" = proof ]; then
   printf '\033[?25l\033[H\033[2J21 columns, 8 rows of\n4 x 6 text on 84 x 48' >/dev/tty1
   sleep 1
   mark
+  # The cursor, shown on the next line, blinks for a second.
+  printf '\n\033[?25h' >/dev/tty1
+  sleep 1
+  mark
 fi
 
 # (b) Off with fbcon, then the test image to /dev/fb0.

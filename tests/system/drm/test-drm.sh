@@ -8,7 +8,8 @@
 # write (-trace memory_region_ops_write); the host decodes the log into the
 # controller model (drm_trace_check) and holds it against what the guest
 # did: fbcon's text in the kernel's 8 x 8 font and in the library's 4 x 6
-# one (loaded with setfont: 21 x 8 characters), a test image written to
+# one (loaded with setfont: 21 x 8 characters), the cursor's blinks (a few
+# bytes each), a test image written to
 # /dev/fb0, three pixels changed (only their bytes sent), a blank (the
 # power-down) and unblank, the clock at most 4 MHz, the panel powered down
 # when the module is unloaded; then refuses tampered copies of the log. The
@@ -282,7 +283,8 @@ check "what it holds once unloaded: nothing" "" "$(held "$run/gpio-unloaded")"
 check "it unloaded" "0" "$(cat "$run/rmmod.status")"
 
 check "the 4 x 6 console font loaded" "0" "$(cat "$run/setfont.status")"
-expect=(--expect "console=$here/console.txt" --expect "console=$here/console-4x6.txt"
+# (The cursor's cell is 4 columns wide.)
+expect=(--expect "console=$here/console.txt" --expect "console=$here/console-4x6.txt" --expect blink=4
   --expect "image=$here/test-image.pbm"
   --expect "change=$change,$changed_bytes" --expect power-down --expect awake --expect power-down)
 decode "$run" "${expect[@]}"
