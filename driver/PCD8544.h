@@ -395,6 +395,21 @@ void LCDsetFont(const pcd8544_font *font);
  */
 void LCDsetUTF8(uint8_t on);
 
+/* The UTF-8 mode in force (LCDsetUTF8()): 1 on, 0 off. */
+uint8_t LCDgetUTF8(void);
+
+/*
+ * The code that LCDdrawchar(), and LCDwrite() with UTF-8 mode off, take to
+ * draw code point cp in the font in use, or -1 where there is none. With a
+ * font set that is cp itself, up to 255 (Latin-1: a code point the font
+ * lacks draws its replacement glyph). With the built-in font it is the code
+ * page 437 code LCDdrawstringUTF8() draws cp with (ASCII as it stands, the
+ * symbols at 1-31 and 127, the code page's characters 128-255 moved down by
+ * one from 179 on), and -1 for the dark shade U+2593 and every code point
+ * the code page lacks, where LCDdrawstringUTF8() draws the replacement glyph.
+ */
+int16_t LCDfontCode(uint32_t cp);
+
 /*
  * Places the cursor at (x, y) and writes the UTF-8 string s, whatever the
  * UTF-8 mode, by the rules of the font in use; after a wrap or newline the

@@ -333,8 +333,8 @@ void EmulatedPanel::take_pictures() {
   }
 }
 
-void EmulatedPanel::end_frame(uint64_t held_ms) {
-  if (finished_) return;
+bool EmulatedPanel::end_frame(uint64_t held_ms) {
+  if (finished_ || run_complete_) return false;
   frames_++;
   sync_faults();
   if (view_.style() != ViewStyle::kNone) {
@@ -353,7 +353,8 @@ void EmulatedPanel::end_frame(uint64_t held_ms) {
     }
   }
   std::fflush(stderr);
-  if (settings_.exit_after && frames_ >= settings_.exit_after) std::exit(0);
+  run_complete_ = settings_.exit_after && frames_ >= settings_.exit_after;
+  return run_complete_;
 }
 
 void EmulatedPanel::sleep(unsigned int ms) const {
