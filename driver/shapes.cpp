@@ -207,7 +207,9 @@ void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
 
 // ---- Fast lines -------------------------------------------------------------
 
-// A run of at most 255 pixels never comes back to its first one.
+// A run of at most 255 pixels never comes back to its first one. Each line
+// reports what the one-row or one-column LCDfillrect() reports, after its
+// pixels.
 void LCDdrawhline(uint8_t x, uint8_t y, uint8_t w, uint8_t color) {
   pen_row(pen_begin(color, false), y, x, x + w - 1);
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + 1));
