@@ -45,8 +45,11 @@
 #define PCD8544_SETVOP 0x80
 #define PCD8544_VOP_MAX 127
 
-// Bias 4 (BS2 BS1 BS0 = 1 0 0), the datasheet's choice for a 1:48 multiplex.
-#define PCD8544_BIAS_1_48 0x04
+// Bias 4 (BS2 BS1 BS0 = 1 0 0, n = 3), the set-up's bias since the first
+// version. The datasheet's table of bias systems pairs the panel's 1:48
+// multiplex rate with n = 4 (BS 0 1 1, LCDsetBias(3)); a panel that shows
+// no contrast, or all black, at any Vop may want that one.
+#define PCD8544_BIAS_DEFAULT 0x04
 
 // Reset pulse: the datasheet asks for a low pulse of at least 100 ns within
 // 30 ms of power-on; 500 delay units (4,000,000 decrements) is generous.
@@ -69,7 +72,7 @@ static bool powered_down;
 // (bias 4, and the coefficient the chip resets to) until changed. Kept
 // through every set-up, as the panel they suit stays the same.
 #define DEFAULT_TEMPERATURE_COEFFICIENT 0
-static uint8_t bias_in_force = PCD8544_BIAS_1_48;
+static uint8_t bias_in_force = PCD8544_BIAS_DEFAULT;
 static uint8_t tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
 
 // Mounting: the frame goes out rotated by 180 degrees.
@@ -346,7 +349,7 @@ void LCDpowerUp(void) {
   uint8_t commands[6];
   size_t n = 0;
   commands[n++] = PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION;
-  if (bias_in_force != PCD8544_BIAS_1_48)
+  if (bias_in_force != PCD8544_BIAS_DEFAULT)
     commands[n++] = static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force);
   if (tc_in_force != DEFAULT_TEMPERATURE_COEFFICIENT)
     commands[n++] = static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force);
@@ -386,7 +389,7 @@ void pcd8544_probe_reset(void) {
   pcd8544_probe_reset_bitbang();
   pcd8544_dc = pcd8544_rst = 0;
   contrast_in_force = display_mode_in_force = 0;
-  bias_in_force = PCD8544_BIAS_1_48;
+  bias_in_force = PCD8544_BIAS_DEFAULT;
   tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
   powered_down = upside_down = false;
   active_link = &pcd8544_bitbang_link;

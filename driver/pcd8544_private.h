@@ -125,7 +125,7 @@ enum pixel_op : uint8_t { PIXEL_SET, PIXEL_CLEAR, PIXEL_FLIP };
 // pixel with a plotter made from it (below), runs with pen_row() and
 // pen_column(). The clip window lies inside the turned panel, so its two
 // tests also refuse every pixel off the panel.
-struct pen {
+struct __attribute__((visibility("hidden"))) pen {
   uint8_t *target;          // the draw target, or the XOR layer (see pen_begin)
   uint8_t left, columns_1;  // clip window: columns left .. left + columns_1
   uint8_t top, rows_1;      // rows top .. top + rows_1
@@ -180,7 +180,7 @@ static inline void panel_byte(pixel_op op, uint8_t &byte, uint8_t mask) {
 // by value into its walk, where the frame buffer's byte stores cannot make
 // the compiler load them again.
 template <int Turns, int Op>
-struct plotter {
+struct __attribute__((visibility("hidden"))) plotter {
   uint8_t *target;
   uint8_t left, columns_1, top, rows_1, turns;
   pixel_op op;
