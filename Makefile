@@ -10,6 +10,8 @@
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
 #   make test-pi     the program on emulated Raspberry Pis (BOARDS="zero 3b 4b", GPIOD="1 2"),
 #                    and test-pi-spi: its SPI build (SPI_BOARDS="3b zero")
+#   make test-drm    the kernel driver (kernel/) on an emulated Raspberry Pi 3, proved from
+#                    qemu's register log (tests/system/drm/test-drm.sh)
 #   make bench-pi    what a frame costs there, in guest instructions (COST_BOARDS="zero 3b")
 #   make bench       release build of the benchmarks, run, every figure a ratio
 #                    (OLD=<git revision>: the same beside that revision's driver)
@@ -235,3 +237,13 @@ deps-pi-spi:
 	@tools/deps.sh --pi-spi
 test-pi-spi: deps deps-pi-spi
 	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/boards.sh $(foreach b,$(SPI_BOARDS),spi:$(b))
+
+# make test-drm: the kernel's DRM driver (kernel/) built against Debian 12's
+# arm64 kernel headers (and Debian 13's), loaded on an emulated Raspberry
+# Pi 3 under qemu 10 with the panel under SPI0, proved from qemu's log of
+# every register write: the console, /dev/fb0, partial updates, the clock,
+# the unload, the broken device trees (tests/system/drm/test-drm.sh).
+.PHONY: test-drm
+test-drm: deps
+	@tools/deps.sh --drm
+	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/drm/test-drm.sh

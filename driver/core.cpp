@@ -1,14 +1,59 @@
 // core.cpp - the PCD8544 driver's core: the frame buffer and the state of
-// the panel, the set-up both links share, contrast, mounting, the transfer
-// of a frame and of what changed, display modes, power and the backlight.
+// the panel, the set-up both links share, contrast, bias and temperature
+// coefficient, mounting, the transfer of a frame and of what changed,
+// display modes, power and the backlight.
 //
 // Reads top to bottom like the hardware. Procedural on purpose: file-level
 // state, no classes, no allocation, C linkage for every public name. The
 // link in force moves the bytes (link_bitbang.cpp, link_spi.cpp); the
-// drawing calls live in text.cpp, shapes.cpp and bitmaps.cpp.
+// drawing calls live in text.cpp, shapes.cpp and bitmaps.cpp, over the
+// drawing state and pixel access of canvas.cpp.
 #include <string.h>
 
 #include "pcd8544_private.h"
+
+// ---- Controller instructions (PCD8544 datasheet, instruction set) ---------
+
+// Function set, both sets: 0 0 1 0 0 PD V H
+//   PD 1 power-down / 0 active; V 1 vertical / 0 horizontal addressing;
+//   H 1 extended / 0 basic instruction set.
+#define PCD8544_FUNCTIONSET 0x20
+#define PCD8544_POWERDOWN 0x04
+#define PCD8544_VADDRESSING 0x02
+#define PCD8544_EXTENDEDINSTRUCTION 0x01
+
+// Display control, basic set (H = 0): 0 0 0 0 1 D 0 E
+//   D E = 0 0 blank, 1 0 normal, 0 1 all segments on, 1 1 inverse video.
+#define PCD8544_DISPLAYCONTROL 0x08
+#define PCD8544_DISPLAYBLANK 0x00
+#define PCD8544_DISPLAYNORMAL 0x04
+#define PCD8544_DISPLAYALLON 0x01
+#define PCD8544_DISPLAYINVERTED 0x05
+
+// Set Y address of RAM, basic set: 0 1 0 0 0 Y2 Y1 Y0 (bank 0-5).
+#define PCD8544_SETYADDR 0x40
+// Set X address of RAM, basic set: 1 X6..X0 (column 0-83).
+#define PCD8544_SETXADDR 0x80
+
+// Temperature control, extended set (H = 1): 0 0 0 0 0 1 TC1 TC0.
+#define PCD8544_SETTEMPCOEFF 0x04
+#define PCD8544_TEMPCOEFF_MAX 3
+// Bias system, extended set: 0 0 0 1 0 BS2 BS1 BS0.
+#define PCD8544_SETBIAS 0x10
+#define PCD8544_BIAS_MAX 7
+// Set Vop, extended set: 1 Vop6..Vop0, the LCD operating voltage (contrast).
+#define PCD8544_SETVOP 0x80
+#define PCD8544_VOP_MAX 127
+
+// Bias 4 (BS2 BS1 BS0 = 1 0 0, n = 3), the set-up's bias since the first
+// version. The datasheet's table of bias systems pairs the panel's 1:48
+// multiplex rate with n = 4 (BS 0 1 1, LCDsetBias(3)); a panel that shows
+// no contrast, or all black, at any Vop may want that one.
+#define PCD8544_BIAS_DEFAULT 0x04
+
+// Reset pulse: the datasheet asks for a low pulse of at least 100 ns within
+// 30 ms of power-on; 500 delay units (4,000,000 decrements) is generous.
+#define RESET_PULSE_UNITS 500u
 
 // ---- Stored state --------------------------------------------------------
 
@@ -22,6 +67,13 @@ uint8_t pcd8544_buffer[BUFFER_BYTES];
 // has put the chip to sleep since.
 static uint8_t contrast_in_force, display_mode_in_force;
 static bool powered_down;
+
+// The bias system and temperature coefficient in force: the set-up's own
+// (bias 4, and the coefficient the chip resets to) until changed. Kept
+// through every set-up, as the panel they suit stays the same.
+#define DEFAULT_TEMPERATURE_COEFFICIENT 0
+static uint8_t bias_in_force = PCD8544_BIAS_DEFAULT;
+static uint8_t tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
 
 // Mounting: the frame goes out rotated by 180 degrees.
 static bool upside_down;
@@ -51,10 +103,8 @@ void (*pcd8544_probe_on_setpixel)(uint8_t, uint8_t, uint8_t);
 // ---- Sending ----------------------------------------------------------------
 
 static void send_commands(const uint8_t *bytes, size_t count) {
-  active_link->commands(bytes, count);
+  active_link->write(0, bytes, count);
 }
-
-static void send_data(const uint8_t *bytes, size_t count) { active_link->data(bytes, count); }
 
 void pcd8544_forget_panel_memory(void) { panel_memory_known = false; }
 
@@ -62,7 +112,7 @@ void LCDcommand(uint8_t c) { send_commands(&c, 1); }
 
 void LCDdata(uint8_t c) {
   panel_memory_known = false;
-  send_data(&c, 1);
+  active_link->write(1, &c, 1);
 }
 
 // ---- Set-up -----------------------------------------------------------------
@@ -83,19 +133,22 @@ void pcd8544_reset_and_configure(uint8_t contrast) {
   // The memory survives a reset, but a fresh set-up may face a fresh panel.
   panel_memory_known = false;
 
-  const uint8_t configuration[] = {
-      // Chip active, horizontal addressing, extended instruction set.
-      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
-      // Bias system 4.
-      PCD8544_SETBIAS | PCD8544_BIAS_1_48,
-      // Operating voltage, which sets the contrast.
-      static_cast<uint8_t>(PCD8544_SETVOP | contrast),
-      // Back to the basic instruction set, where the addresses live.
-      PCD8544_FUNCTIONSET,
-      // Normal display mode: a set memory bit is a dark pixel.
-      PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL,
-  };
-  send_commands(configuration, sizeof configuration);
+  uint8_t configuration[6];
+  size_t n = 0;
+  // Chip active, horizontal addressing, extended instruction set.
+  configuration[n++] = PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION;
+  // Bias system (4 unless LCDsetBias() said otherwise).
+  configuration[n++] = static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force);
+  // Temperature control, only when not the 0 the reset left.
+  if (tc_in_force != DEFAULT_TEMPERATURE_COEFFICIENT)
+    configuration[n++] = static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force);
+  // Operating voltage, which sets the contrast.
+  configuration[n++] = static_cast<uint8_t>(PCD8544_SETVOP | contrast);
+  // Back to the basic instruction set, where the addresses live.
+  configuration[n++] = PCD8544_FUNCTIONSET;
+  // Normal display mode: a set memory bit is a dark pixel.
+  configuration[n++] = PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL;
+  send_commands(configuration, n);
 
   updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
 }
@@ -114,6 +167,28 @@ void LCDsetContrast(uint8_t val) {
       static_cast<uint8_t>(PCD8544_FUNCTIONSET | power),
   };
   send_commands(commands, sizeof commands);
+}
+
+// One extended-set instruction, between Function set bytes that keep the
+// chip asleep when LCDpowerDown() has put it to sleep, as for the contrast.
+static void send_extended(uint8_t instruction) {
+  const uint8_t power = powered_down ? PCD8544_POWERDOWN : 0;
+  const uint8_t commands[] = {
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power | PCD8544_EXTENDEDINSTRUCTION),
+      instruction,
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power),
+  };
+  send_commands(commands, sizeof commands);
+}
+
+void LCDsetBias(uint8_t bias) {
+  bias_in_force = bias > PCD8544_BIAS_MAX ? PCD8544_BIAS_MAX : bias;
+  send_extended(static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force));
+}
+
+void LCDsetTemperatureCoefficient(uint8_t tc) {
+  tc_in_force = tc > PCD8544_TEMPCOEFF_MAX ? PCD8544_TEMPCOEFF_MAX : tc;
+  send_extended(static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force));
 }
 
 // ---- Mounting ---------------------------------------------------------------
@@ -141,54 +216,99 @@ void LCDsetUpsideDown(uint8_t on) {
 
 // ---- Transfer ---------------------------------------------------------------
 
-// The frame is laid out in panel_memory first (rotated if need be) and sent
-// from there by the link, so the record of the panel's memory is what went
-// out.
-void LCDdisplay(void) {
-  for (size_t i = 0; i < BUFFER_BYTES; i++) panel_memory[i] = outgoing_byte(i);
-  panel_memory_known = true;
-  active_link->frame(panel_memory);
+// What a write of count bytes costs on the link in force.
+static unsigned long write_cost(size_t count) {
+  return active_link->cost_per_write +
+         count * static_cast<unsigned long>(active_link->cost_per_byte);
 }
 
-// Only what differs from panel_memory goes out. In memory order (bank by
-// bank, column by column) a run of changed bytes, with gaps of up to
-// BRIDGED_GAP_BYTES unchanged bytes inside it, is one Set Y, one Set X and
-// the run's bytes; horizontal addressing carries a run from column 83 of one
-// bank on to column 0 of the next.
-void LCDdisplayChanged(void) {
-  if (!panel_memory_known) {
-    LCDdisplay();
-    return;
-  }
+// The longest gap of unchanged bytes between two changed runs that is worth
+// resending to join them: a new run costs an address write of two bytes and
+// one more data write. Bit-banged that is 2 bytes (54 pin writes either
+// way); over SPI, where bytes cost next to nothing beside a transfer, any
+// gap.
+static size_t bridged_gap(void) {
+  const unsigned long new_run = 2 * active_link->cost_per_write + 2ul * active_link->cost_per_byte;
+  if (active_link->cost_per_byte == 0) return BUFFER_BYTES;
+  return new_run / active_link->cost_per_byte;
+}
+
+// The bytes of a transfer go in memory order (bank by bank, column by
+// column), as runs: a run of changed bytes, with gaps of up to bridged_gap()
+// unchanged bytes inside it, is one Set Y, one Set X and the run's bytes;
+// horizontal addressing carries a run from column 83 of one bank on to
+// column 0 of the next. A run longer than the link's longest is sent as
+// pieces of at most that many bytes, each addressed anew. Afterwards the
+// address is left at X 0, Y 0, where a fresh chip has it.
+//
+// Each piece is copied into panel_memory (rotated if need be) and sent from
+// there, so the record of the panel's memory is what went out. With send
+// false nothing is sent or recorded: the walk only adds up what it would
+// cost, which is what it returns.
+//
+//   memory address i = bank * 84 + column     bank 0: bytes   0 ..  83
+//   a byte: 8 rows of one column,             bank 1: bytes  84 .. 167
+//           bit 0 on top                      ...     bank 5: 420 .. 503
+static unsigned long send_runs(bool every_byte, bool send) {
+  const size_t longest = active_link->longest_run;
+  const size_t gap = bridged_gap();
+  unsigned long cost = 0;
   size_t next_address = 0;  // where the controller's address points
   bool sent = false;
   size_t i = 0;
   while (i < BUFFER_BYTES) {
-    if (outgoing_byte(i) == panel_memory[i]) {
+    if (!every_byte && outgoing_byte(i) == panel_memory[i]) {
       i++;
       continue;
     }
     size_t end = i + 1;  // one past the run's last changed byte
-    for (size_t j = end; j < BUFFER_BYTES && j - end <= BRIDGED_GAP_BYTES; j++) {
-      if (outgoing_byte(j) != panel_memory[j]) end = j + 1;
+    if (every_byte) {
+      end = BUFFER_BYTES;
+    } else {
+      for (size_t j = end; j < BUFFER_BYTES && j - end <= gap; j++) {
+        if (outgoing_byte(j) != panel_memory[j]) end = j + 1;
+      }
     }
-    for (size_t k = i; k < end; k++) panel_memory[k] = outgoing_byte(k);
-    const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | (i / LCDWIDTH)),
-                               static_cast<uint8_t>(PCD8544_SETXADDR | (i % LCDWIDTH))};
-    send_commands(address, sizeof address);
-    send_data(&panel_memory[i], end - i);
+    for (size_t start = i; start < end; start += longest) {
+      const size_t count = end - start < longest ? end - start : longest;
+      cost += write_cost(2) + write_cost(count);
+      if (!send) continue;
+      for (size_t k = start; k < start + count; k++) panel_memory[k] = outgoing_byte(k);
+      const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | (start / LCDWIDTH)),
+                                 static_cast<uint8_t>(PCD8544_SETXADDR | (start % LCDWIDTH))};
+      send_commands(address, sizeof address);
+      active_link->write(1, &panel_memory[start], count);
+    }
     next_address = end % BUFFER_BYTES;
     sent = true;
     i = end;
   }
-  if (!sent) return;
-  // Leave X 0, Y 0, as LCDdisplay() does; the address now points at
-  // next_address, whose column is 0 only after a run ended a bank.
+  if (!sent) return cost;
+  // The address now points at next_address, whose column is 0 only after a
+  // run ended a bank: then Set Y alone takes it home.
   const uint8_t home[] = {PCD8544_SETXADDR | 0, PCD8544_SETYADDR};
-  if (next_address % LCDWIDTH == 0)
-    send_commands(&home[1], 1);
-  else
-    send_commands(home, 2);
+  const size_t home_bytes = next_address % LCDWIDTH == 0 ? 1 : 2;
+  cost += write_cost(home_bytes);
+  if (send) send_commands(&home[2 - home_bytes], home_bytes);
+  return cost;
+}
+
+// The whole frame: every byte as changed. Over the bit-banged link that is
+// Set Y, Set X and one bank, six times, then Set Y 0; over SPI Set Y 0 and
+// Set X 0, the 504 bytes in one run, then Set Y 0: three transfers.
+void LCDdisplay(void) {
+  send_runs(true, true);
+  panel_memory_known = true;
+}
+
+// Only what differs from panel_memory goes out, unless that would cost more
+// on the link in force than the whole frame does: then the whole frame.
+void LCDdisplayChanged(void) {
+  if (!panel_memory_known || send_runs(false, false) > send_runs(true, false)) {
+    LCDdisplay();
+    return;
+  }
+  send_runs(false, true);
 }
 
 // ---- Display mode and power -------------------------------------------------
@@ -221,17 +341,23 @@ void LCDpowerDown(void) {
 }
 
 // Waking sends the contrast and the display mode again rather than trusting
-// the registers to have outlived the sleep; the display memory has, so the
-// last frame shows without a transfer.
+// the registers to have outlived the sleep, and the bias and temperature
+// coefficient where they differ from the set-up's own; the display memory
+// has outlived it, so the last frame shows without a transfer.
 void LCDpowerUp(void) {
   powered_down = false;
-  const uint8_t commands[] = {
-      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
-      static_cast<uint8_t>(PCD8544_SETVOP | contrast_in_force),
-      PCD8544_FUNCTIONSET,
-      static_cast<uint8_t>(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]),
-  };
-  send_commands(commands, sizeof commands);
+  uint8_t commands[6];
+  size_t n = 0;
+  commands[n++] = PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION;
+  if (bias_in_force != PCD8544_BIAS_DEFAULT)
+    commands[n++] = static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force);
+  if (tc_in_force != DEFAULT_TEMPERATURE_COEFFICIENT)
+    commands[n++] = static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force);
+  commands[n++] = static_cast<uint8_t>(PCD8544_SETVOP | contrast_in_force);
+  commands[n++] = PCD8544_FUNCTIONSET;
+  commands[n++] =
+      static_cast<uint8_t>(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]);
+  send_commands(commands, n);
 }
 
 // ---- Backlight --------------------------------------------------------------
@@ -251,25 +377,6 @@ void LCDsetBacklight(uint8_t on) {
   digitalWrite(_bl, (on != 0) != backlight_active_low ? 1 : 0);
 }
 
-// ---- Frame buffer ---------------------------------------------------------
-
-void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color) {
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
-  my_setpixel(x, y, color);
-  updateBoundingBox(x, y, x, y);
-}
-
-uint8_t LCDgetPixel(uint8_t x, uint8_t y) {
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return 0;
-  return (pcd8544_buffer[x + (y / 8) * LCDWIDTH] >> (y % 8)) & 1u;
-}
-
-void LCDclear(void) {
-  memset(pcd8544_buffer, 0, BUFFER_BYTES);
-  updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
-  pcd8544_text_home();
-}
-
 // ---- Test probe accessors -------------------------------------------------
 
 #ifdef PCD8544_PROBE
@@ -277,10 +384,13 @@ void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x
 
 void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);
+  pcd8544_probe_reset_canvas();
   pcd8544_probe_reset_text();
   pcd8544_probe_reset_bitbang();
   pcd8544_dc = pcd8544_rst = 0;
   contrast_in_force = display_mode_in_force = 0;
+  bias_in_force = PCD8544_BIAS_DEFAULT;
+  tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
   powered_down = upside_down = false;
   active_link = &pcd8544_bitbang_link;
   panel_memory_known = false;

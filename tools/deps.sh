@@ -96,7 +96,15 @@ if [ "$mode" = --pi ]; then
   packages=(cmake make pkg-config qemu-system-arm cpio device-tree-compiler g++-arm-linux-gnueabi
             g++-arm-linux-gnueabihf mmdebstrap)
 fi
-
+# make test-drm: the kernel driver cross-built against Debian's arm64 kernel
+# headers (downloaded, not installed) with the host's kbuild tools and
+# aarch64 compiler; modinfo; bdf2psf for the console font; the rest as for
+# make test-pi (qemu 10 in the Debian 13 chroot, device trees edited with
+# fdtput, the initramfs).
+if [ "$mode" = --drm ]; then
+  packages=(cmake make pkg-config mmdebstrap cpio device-tree-compiler gcc-aarch64-linux-gnu
+            linux-kbuild-6.1 kmod file python3 bdf2psf)
+fi
 # make packages: dpkg-buildpackage with debhelper and dh-python, lintian,
 # groff for the pages, each foreign ARCH's cross compilers
 # (crossbuild-essential-ARCH); the build dependencies themselves come from

@@ -9,7 +9,8 @@ objdump=$1 nm=$2 library=$3
 # The archive member holding the wait loop's function, and the function's
 # offset and size in that member's .text ("ARCHIVE:MEMBER:OFFSET SIZE t NAME").
 read -r member offset size < <("$nm" -A -S -C "$library" |
-  awk '$3 == "t" && $4 == "spin(unsigned" {n = split($1, p, ":"); print p[n - 1], p[n], $2; exit}') || true
+  awk '$3 == "t" && $4 == "spin(unsigned" && !found {n = split($1, p, ":"); found = p[n - 1] " " p[n] " " $2}
+       END {if (found) print found}') || true
 [ -n "${offset:-}" ] || { echo "FAIL: no wait-loop function spin() in $library" >&2; exit 1; }
 # objdump -h of an archive heads each member's sections with "NAME:  file format".
 # (awk reads to the end: leaving early would end objdump with SIGPIPE, and

@@ -38,7 +38,7 @@ status=0
 
 bytes=$(grep -cE "addr 0x[0-9a-f]*004 .*bcm2835-spi" "$work/good.log")
 for how in "byte $((bytes / 2))" "byte $bytes" "dc 3" "dc 6" "cut $((bytes - 10))" "cut 1" \
-           "stray 20" "clock 98" "clock 2" "csbit 2" "csbit 3" "fsel 9" "fsel 10" "fsel 11"; do
+           "stray 20" "clock 1" "clock 3" "csbit 2" "csbit 3" "fsel 9" "fsel 10" "fsel 11"; do
   # shellcheck disable=SC2086
   "$tamper" $how "$work/good.log" "$work/bad.log"
   status=0

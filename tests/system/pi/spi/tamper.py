@@ -8,7 +8,8 @@
                             dropped (chip-enable still rises at its end)
   tamper.py stray N IN OUT  the Nth FIFO byte sent once more after its
                             transfer, with chip-enable high
-  tamper.py clock N IN OUT  every write to the SPI clock divider made N
+  tamper.py clock N IN OUT  the Nth write of the clock divider (CLK) halved:
+                            the clock twice as fast
   tamper.py csbit N IN OUT  bit N set in every write to the SPI CS register
                             (2: CPHA, 3: CPOL)
   tamper.py fsel N IN OUT   GPIO N (0-19) made an input in every write to
@@ -18,7 +19,7 @@ Exit status 2 when the change would change nothing.
 import re
 import sys
 
-how, n, source, target = sys.argv[1], int(sys.argv[2], 0), sys.argv[3], sys.argv[4]
+how, n, source, target = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 WRITE = re.compile(r" addr 0x([0-9a-f]+) value 0x([0-9a-f]+) .*name '([^']+)'")
 
 
@@ -29,7 +30,7 @@ def parse(line):
     return int(m.group(1), 16) & 0xFFF, int(m.group(2), 16), m.group(3)
 
 
-out, fifo, dc_writes, cutting, stray = [], 0, 0, False, None
+out, fifo, dc_writes, cutting, stray, clocks = [], 0, 0, False, None, 0
 with open(source) as f:
     lines = f.readlines()
 for line in lines:
@@ -44,12 +45,14 @@ for line in lines:
             stray = line
         if cutting:
             continue
-    elif w and w[2] == "bcm2835-spi" and (how, w[0]) in (("clock", 0x08), ("csbit", 0x00)):
-        value = n if how == "clock" else w[1] | 1 << n
-        line = line.replace(" value 0x%x " % w[1], " value 0x%x " % value)
+    elif w and w[2] == "bcm2835-spi" and w[0] == 0x08:
+        clocks += 1
+        if how == "clock" and clocks == n:
+            line = line.replace(" value 0x%x " % w[1], " value 0x%x " % (w[1] // 2))
+    elif w and w[2] == "bcm2835-spi" and how == "csbit" and w[0] == 0x00:
+        line = line.replace(" value 0x%x " % w[1], " value 0x%x " % (w[1] | 1 << n))
     elif w and w[2] in ("bcm2835_gpio", "bcm2838_gpio") and how == "fsel" and w[0] == n // 10 * 4:
-        value = w[1] & ~(7 << n % 10 * 3)
-        line = line.replace(" value 0x%x " % w[1], " value 0x%x " % value)
+        line = line.replace(" value 0x%x " % w[1], " value 0x%x " % (w[1] & ~(7 << n % 10 * 3)))
     elif w and w[2] in ("bcm2835_gpio", "bcm2838_gpio") and w[0] in (0x1C, 0x28):
         if w[0] == 0x1C and w[1] >> 8 & 1:  # chip-enable up: a transfer's end
             cutting = False

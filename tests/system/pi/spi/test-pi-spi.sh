@@ -225,7 +225,7 @@ fi
 bytes=$(sed -n 's/^\([0-9]*\) bytes (.*/\1/p' "$run/check.txt")
 bytes=${bytes:-0}
 for how in "byte $((bytes / 2))" "dc 5" "cut $((bytes - 100))" "stray $((bytes / 3))" \
-           "clock 98" "csbit 3" "fsel 10"; do
+           "clock 2" "csbit 3" "fsel 10"; do
   # shellcheck disable=SC2086
   "$here/tamper.py" $how "$run/qemu.log" "$run/tampered.log"
   status=0
