@@ -181,10 +181,13 @@ lint:
 # Fuzzing: new inputs and crash artifacts stay in build/fuzz/fuzz/work/.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
-fuzz:
+# (fuzz-build: the targets built, not run.)
+.PHONY: fuzz-build
+fuzz-build:
 	@tools/deps.sh --fuzz
 	$(call configure,fuzz)
 	@$(call locked,fuzz) cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+fuzz: fuzz-build
 	@JOBS=$(JOBS) fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
