@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -25,8 +27,8 @@
 #include "png_file.h"
 #include "temp_folder.h"
 
-#ifndef EMULATED_BACKEND_PROGRAM
-#error "the build names the program linked with the emulated backend"
+#if !defined(EMULATED_BACKEND_PROGRAM) || !defined(STATUS_PROGRAM_EMULATED)
+#error "the build names the programs linked with the emulated backend"
 #endif
 
 namespace pcd8544::emu {
@@ -81,7 +83,12 @@ class Captures : public testing::Test {
     int status = -1;
     std::string err;
   };
-  Run run(std::vector<std::string> settings) {
+  struct How {
+    long file_limit = 0;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), 0 none
+    bool close_std = false;  // standard output and error closed
+  };
+  Run run(std::vector<std::string> settings) { return run(std::move(settings), How()); }
+  Run run(std::vector<std::string> settings, How how) {
     settings.push_back("PCD8544_EMU_NO_SLEEP=1");
     settings.push_back("PCD8544_EMU_VIEW=never");
     const pid_t pid = fork();
@@ -91,6 +98,16 @@ class Captures : public testing::Test {
       const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int null = open("/dev/null", O_WRONLY);
       if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0) _exit(98);
+      if (how.close_std) {
+        close(1);
+        close(2);
+      }
+      if (how.file_limit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(how.file_limit),
+                           static_cast<rlim_t>(how.file_limit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(98);
+      }
       std::vector<char *> envp;
       for (auto &s : settings) envp.push_back(s.data());
       envp.push_back(nullptr);
@@ -182,8 +199,9 @@ TEST_F(Captures, AFailedWriteLeavesTheLastPictureInPlace) {
   testing::internal::CaptureStderr();
   panel.end_frame();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot write PNG '" + s.png + "': Is a directory; no more PNGs"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("cannot write PNG '" + s.png + "' (PCD8544_EMU_PNG): Is a directory; no more PNGs"),
+      std::string::npos)
       << err;
   auto kept = test::read_png(s.png);
   ASSERT_TRUE(kept);
@@ -191,20 +209,97 @@ TEST_F(Captures, AFailedWriteLeavesTheLastPictureInPlace) {
 }
 
 TEST_F(Captures, AFifoInTheWayHoldsNothingUp) {
-  // At the target's name: replaced by the picture. At the temporary name:
-  // refused at once, with the reason.
-  ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0644), 0);
-  Run r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=fifo.png"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::is_regular_file(dir_ / "fifo.png"));
-  EXPECT_TRUE(test::read_png(dir_ / "fifo.png"));
-
+  // At the temporary name: refused at once, with the reason.
   ASSERT_EQ(mkfifo(path("held.png.tmp").c_str(), 0644), 0);
-  r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=held.png", "PCD8544_EMU_SHEET=held.png"});
+  Run r =
+      run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=held.png", "PCD8544_EMU_SHEET=held.png"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("cannot write PNG 'held.png': No such device or address; no more PNGs"),
+  EXPECT_NE(r.err.find("cannot write PNG 'held.png' (PCD8544_EMU_PNG): No such device or address; "
+                       "no more PNGs"),
             std::string::npos)
       << r.err;
+}
+
+// A capture creates or replaces only a regular file. Anything else at its
+// name is left as it is, with one line naming the setting; a symbolic link
+// is followed, and the file it names is replaced, not the link.
+TEST_F(Captures, OnlyARegularFileIsReplaced) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("/dev/null", dir_ / "device");
+  struct Case {
+    const char *setting, *node, *said;
+  };
+  const Case refused[] = {
+      {"PCD8544_EMU_PNG", "fifo",
+       "cannot write PNG 'fifo' (PCD8544_EMU_PNG): a FIFO, not a regular "
+       "file; no more PNGs"},
+      {"PCD8544_EMU_PNG", "folder",
+       "cannot write PNG 'folder' (PCD8544_EMU_PNG): a directory, not a "
+       "regular file; no more PNGs"},
+      {"PCD8544_EMU_SHEET", "device",
+       "cannot write PNG 'device' (PCD8544_EMU_SHEET): a character "
+       "device, not a regular file; no more sheets"},
+      {"PCD8544_EMU_GIF", "device",
+       "cannot write GIF 'device' (PCD8544_EMU_GIF): a character "
+       "device, not a regular file; no GIF"},
+  };
+  for (const Case &c : refused) {
+    SCOPED_TRACE(std::string(c.setting) + "=" + c.node);
+    const Run r = run({"PCD8544_EMU_EXIT_AFTER=2", std::string(c.setting) + "=" + c.node});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "pcd8544-emu: " + std::string(c.said) + "\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "device"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // Links, one of them relative to its own folder and to a file not there
+  // yet: the files they name get the pictures.
+  std::ofstream(dir_ / "old.png") << "not yet a picture";
+  fs::create_symlink("old.png", dir_ / "glass.png");
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("new.gif", dir_ / "sub" / "run.gif");
+  fs::create_symlink("sub/run.gif", dir_ / "run.gif");
+  const Run r =
+      run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_GIF=run.gif"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "glass.png"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "run.gif"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "sub" / "run.gif"));
+  EXPECT_TRUE(test::read_png(path("old.png")));
+  EXPECT_TRUE(read_gif(path("sub/new.gif")));
+  EXPECT_FALSE(fs::exists(dir_ / "old.png.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "sub" / "new.gif.tmp"));
+}
+
+// A file that cannot grow (here the file size limit; on a full disk the
+// same with ENOSPC) is said with its real cause. The sheet written before
+// stays whole at its name, and the GIF ends after its last whole frame.
+TEST_F(Captures, AWriteThatRunsOutOfRoomSaysWhyAndLosesNothingWhole) {
+  const Run r = run({"PCD8544_EMU_EXIT_AFTER=60", "PCD8544_EMU_SHEET=sheet.png",
+                     "PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_SCALE=1"},
+                    How{.file_limit = 2500});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("cannot write PNG 'sheet.png' (PCD8544_EMU_SHEET): File too large; no more "
+                       "sheets"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("cannot write GIF 'run.gif' (PCD8544_EMU_GIF): File too large; no more GIF "
+                       "frames"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Success"), std::string::npos) << r.err;
+  auto sheet = test::read_png(path("sheet.png"));
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->width, 2 + kWidth + 2);  // the first sheet: one frame
+  auto gif = read_gif(path("run.gif"));
+  ASSERT_TRUE(gif);
+  EXPECT_GE(gif->frames.size(), 1u);
+  EXPECT_LT(gif->frames.size(), 60u);
+  EXPECT_TRUE(only_files({"sheet.png", "run.gif", "stderr"}));
 }
 
 TEST_F(Captures, SheetIsEncodedOnlyWhenItChangedAndAtTheEnd) {
@@ -309,6 +404,147 @@ TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
   ASSERT_GE(gif->delays_cs.size(), 1u);
   for (int cs : gif->delays_cs) EXPECT_EQ(cs, 20);
   EXPECT_TRUE(only_files({"run.gif"}));
+}
+
+// Starts a program in the folder with these settings and standard output
+// and error on /dev/null (or, with out_pipe, standard output into it).
+pid_t start(const fs::path &dir, const char *program, std::vector<std::string> settings,
+            int out_pipe = -1) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
+    if (chdir(dir.c_str()) != 0) _exit(98);
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out_pipe >= 0 ? out_pipe : null, 1) < 0 ||
+        dup2(null, 2) < 0) {
+      _exit(98);
+    }
+    std::vector<char *> envp;
+    for (auto &s : settings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(program), nullptr};
+    execve(argv[0], argv, envp.data());
+    _exit(99);
+  }
+  return pid;
+}
+
+// Signals at random moments of a run of fast frames, a bounded number of
+// times: whenever it comes, the GIF at its name decodes, and nothing is left
+// beside it.
+TEST_F(Captures, GifIsWholeWhereverASignalCuts) {
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> when_ms(0, 120);
+  for (int round = 0; round < 24; round++) {
+    const int sig = round % 2 ? SIGHUP : SIGTERM;
+    const int ms = when_ms(random);
+    SCOPED_TRACE("round " + std::to_string(round) + ": signal " + std::to_string(sig) + " after " +
+                 std::to_string(ms) + " ms");
+    const pid_t pid = start(dir_, EMULATED_BACKEND_PROGRAM,
+                            {"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never",
+                             "PCD8544_EMU_NO_SLEEP=1", "PCD8544_EMU_SCALE=8"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    if (fs::exists(dir_ / "run.gif")) {
+      auto gif = read_gif(path("run.gif"));
+      ASSERT_TRUE(gif) << fs::file_size(dir_ / "run.gif") << " bytes do not decode";
+      EXPECT_GE(gif->frames.size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "run.gif.tmp"));
+    fs::remove(dir_ / "run.gif");
+  }
+}
+
+// With standard output and error closed, the program's own lines (the test
+// program prints one per frame) must not land in the GIF.
+TEST_F(Captures, CapturesNeverTakeStandardDescriptors) {
+  const Run r = run({"PCD8544_EMU_EXIT_AFTER=3", "PCD8544_EMU_GIF=run.gif",
+                     "PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_SCALE=1"},
+                    How{.close_std = true});
+  EXPECT_EQ(r.status, 0);
+  auto gif = read_gif(path("run.gif"));
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->frames.size(), 3u);
+  std::ifstream in(dir_ / "run.gif", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes.find("frame"), std::string::npos);
+  EXPECT_TRUE(test::read_png(path("glass.png")));
+}
+
+// A run cut short before its first frame (its output piped into a reader
+// that is gone: SIGPIPE) leaves no GIF, or a whole one.
+TEST_F(Captures, ARunEndedBeforeItsFirstFrameLeavesNoBrokenGif) {
+  for (int round = 0; round < 4; round++) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = start(dir_, EMULATED_BACKEND_PROGRAM,
+                            {"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never"}, fds[1]);
+    close(fds[1]);
+    char first[6] = {};
+    EXPECT_EQ(read(fds[0], first, sizeof first), 6);  // "start\n", then the reader goes
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    if (fs::exists(dir_ / "run.gif")) {
+      EXPECT_TRUE(read_gif(path("run.gif")));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "run.gif.tmp"));
+  }
+}
+
+// The status program stopped as systemctl stop does: its last picture, in
+// every capture, is the blank, powered-down panel.
+TEST_F(Captures, AStoppedStatusProgramEndsEveryCaptureWithTheBlankPanel) {
+  std::ofstream(dir_ / "thermal_zone0_temp") << "48312\n";
+  const pid_t pid = start(
+      dir_, STATUS_PROGRAM_EMULATED,
+      {"PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_SHEET=sheet.png:1", "PCD8544_EMU_GIF=run.gif",
+       "PCD8544_EMU_VIEW=never", "PCD8544_EMU_SCALE=1", "PCD8544_EMU_NO_SLEEP=1"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline && !fs::exists(dir_ / "glass.png")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+
+  // Blank: every pixel the backlight's colour, as the first pixel.
+  auto blank = [](const test::RgbImage &image, int top) {
+    for (int y = top; y < top + kHeight; y++) {
+      for (int x = 0; x < kWidth; x++) {
+        if (image.at(x, y) != image.at(0, top)) return false;
+      }
+    }
+    return true;
+  };
+  auto png = test::read_png(path("glass.png"));
+  ASSERT_TRUE(png);
+  EXPECT_TRUE(blank(*png, 0));
+  auto sheet = test::read_png(path("sheet.png"));
+  ASSERT_TRUE(sheet);
+  ASSERT_GT(sheet->height, 2 * (kHeight + 2));
+  test::RgbImage last_cell{kWidth, kHeight, {}};
+  for (int y = sheet->height - 2 - kHeight; y < sheet->height - 2; y++) {
+    for (int x = 2; x < 2 + kWidth; x++) {
+      for (uint8_t c : sheet->at(x, y)) last_cell.rgb.push_back(c);
+    }
+  }
+  EXPECT_TRUE(blank(last_cell, 0));
+  auto gif = read_gif(path("run.gif"));
+  ASSERT_TRUE(gif);
+  ASSERT_GE(gif->frames.size(), 2u);
+  EXPECT_EQ(gif->frames.back(), std::vector<uint8_t>(kWidth * kHeight, 0));
+  EXPECT_NE(gif->frames.front(), gif->frames.back());
 }
 
 }  // namespace
