@@ -63,6 +63,15 @@ struct Size {
 };
 Size fit_size(int width, int height, int box_width, int box_height);
 
+// to_one_bit() of the picture in bytes (a file's content, as decode_picture()
+// takes it), read a row at a time: a picture that is scaled down is never
+// held whole, so a PNG costs a few of its rows and the result. original, if
+// given, receives the picture's own size. On failure, nothing and error as
+// decode_picture() sets it.
+std::optional<Image> convert_picture(std::string_view bytes, const Conversion &conversion,
+                                     std::string &error, Size *original = nullptr,
+                                     const ReadLimits &limits = {});
+
 // The 1-bit reading of a file at its own size, by a threshold: what the
 // readers above and to_one_bit() make of it with no box and no dithering.
 struct PngRules {

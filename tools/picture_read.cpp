@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <setjmp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -261,81 +263,194 @@ bool sixteen_bits_without_gamma(std::string_view bytes) {
   return true;
 }
 
-// libpng's simplified API: it takes every colour type and bit depth, expands
-// palettes and transparency, applies the file's gamma and hands back 8-bit
-// sRGB with alpha, and reports errors as a message rather than by longjmp.
-std::optional<Picture> decode_png(std::string_view bytes, std::string &error,
-                                  const ReadLimits &limits) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-    error = std::string("corrupt PNG: ") + png.message;
-    png_image_free(&png);
-    return std::nullopt;
+// libpng's row by row reader, set up as its simplified API sets itself up
+// for the two formats used here, so that both give the same samples: every
+// colour type and bit depth expanded to RGB with alpha, the file's gamma
+// applied, 8-bit sRGB out (alpha as it stands), or for a 16-bit file with no
+// word on its gamma its samples untouched and premultiplied by alpha, as the
+// simplified API's linear format gives them. Errors come back as a message
+// through longjmp, kept in the input.
+struct PngInput {
+  std::string_view bytes;
+  size_t at = 0;
+  char message[200] = {};
+  jmp_buf jump;
+};
+
+void png_input_read(png_structp png, png_bytep out, size_t n) {
+  auto &in = *static_cast<PngInput *>(png_get_io_ptr(png));
+  if (in.bytes.size() - in.at < n) png_error(png, "read beyond end of data");
+  std::memcpy(out, in.bytes.data() + in.at, n);
+  in.at += n;
+}
+
+[[noreturn]] void png_input_failed(png_structp png, png_const_charp message) {
+  auto &in = *static_cast<PngInput *>(png_get_error_ptr(png));
+  std::snprintf(in.message, sizeof in.message, "%s", message);
+  longjmp(in.jump, 1);
+}
+
+void png_input_warning(png_structp, png_const_charp) {}
+
+// The chunks the simplified API still reads after the image data.
+constexpr png_byte kChunksKept[] = {'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0',
+                                    'g', 'A', 'M', 'A', '\0', 'i', 'C', 'C', 'P', '\0',
+                                    's', 'B', 'I', 'T', '\0', 's', 'R', 'G', 'B', '\0'};
+
+// What a row costs and where it is kept: one row, or for an interlaced file
+// (whose passes each fill in part of every row) the whole image.
+struct PngRows {
+  std::vector<uint8_t> samples;
+  std::vector<uint32_t> light;
+};
+
+// Apart from decode_png_rows() so that longjmp() crosses no destructor.
+bool read_png_rows(png_structp png, png_infop info, PngInput &in, PngRows &rows, LightRows &out,
+                   std::string &error, const ReadLimits &limits) {
+  if (setjmp(in.jump)) {
+    error = std::string("corrupt PNG: ") + in.message;
+    return false;
   }
-  const uint64_t pixels = uint64_t{png.width} * png.height;
-  if (png.width > kMaxImageSide || png.height > kMaxImageSide || pixels > limits.max_pixels) {
-    error = too_large(png.width, png.height);
-    png_image_free(&png);
-    return std::nullopt;
+  png_set_read_fn(png, &in, png_input_read);
+  png_set_benign_errors(png, 1);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info),
+                    height = png_get_image_height(png, info);
+  const uint64_t pixels = uint64_t{width} * height;
+  if (width > kMaxImageSide || height > kMaxImageSide || pixels > limits.max_pixels) {
+    error = too_large(width, height);
+    return false;
   }
   // Every pixel takes a bit at least once inflated, and deflate makes at most
   // 1032 bytes of a byte (a 258-byte match in two bits), so a file too small
-  // for the size it claims is refused before its raster is allocated.
-  if (pixels / 8 > 1032 * uint64_t{bytes.size()} + 1024) {
-    error = "corrupt PNG: " + std::to_string(bytes.size()) + " bytes cannot hold " +
-            std::to_string(png.width) + " x " + std::to_string(png.height) + " pixels";
-    png_image_free(&png);
-    return std::nullopt;
+  // for the size it claims is refused before anything is allocated for it.
+  if (pixels / 8 > 1032 * uint64_t{in.bytes.size()} + 1024) {
+    error = "corrupt PNG: " + std::to_string(in.bytes.size()) + " bytes cannot hold " +
+            std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    return false;
   }
+  const int colour = png_get_color_type(png, info);
+  const bool sixteen = png_get_bit_depth(png, info) == 16;
+  const bool has_alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+  // libpng takes a 16-bit file's samples as linear light and would brighten
+  // them on the way to sRGB; read as linear they come back untouched, but
+  // premultiplied by alpha, which is what compositing onto white needs.
+  const bool linear = sixteen_bits_without_gamma(in.bytes);
 
-  Picture picture;
-  picture.width = static_cast<int>(png.width);
-  picture.height = static_cast<int>(png.height);
-  if (sixteen_bits_without_gamma(bytes)) {
-    // libpng takes such a file's samples as linear light and would brighten
-    // them on the way to sRGB; read as linear they come back untouched, but
-    // premultiplied by alpha, which is what compositing onto white needs.
-    png.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
-    std::vector<uint16_t> rgba(4 * pixels);
-    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
-      error = std::string("corrupt PNG: ") + png.message;
-      png_image_free(&png);
-      return std::nullopt;
-    }
-    png_image_free(&png);
-    picture.white = 1000 * 65535;
-    picture.light.resize(pixels);
-    for (size_t n = 0; n < pixels; n++) {
-      const uint16_t *p = &rgba[4 * n];
-      uint32_t value = 0;
-      for (int c = 0; c < 3; c++) value += kWeights[c] * (p[c] + 65535u - p[3]);
-      picture.light[n] = value;
-    }
-    return picture;
-  }
+  png_set_expand(png);
+  if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+  png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, sixteen ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+  if (!sixteen && linear) png_set_expand_16(png);
+  if (sixteen && !linear) png_set_scale_16(png);
+  if (!has_alpha) png_set_add_alpha(png, linear ? 65535 : 255, PNG_FILLER_AFTER);
+  png_set_alpha_mode_fixed(png, linear && has_alpha ? PNG_ALPHA_STANDARD : PNG_ALPHA_PNG,
+                           linear ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kChunksKept,
+                              sizeof kChunksKept / 5);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const size_t row_bytes = png_get_rowbytes(png, info);
+  if (row_bytes != size_t{width} * (linear ? 8 : 4)) png_error(png, "unexpected row format");
 
-  // The RGBA bytes are read into the lightness raster itself (4 bytes a
-  // pixel either way) and each pixel replaced by its lightness in place.
-  picture.white = 1000 * 255 * 255;
-  picture.light.resize(pixels);
-  static_assert(sizeof(uint32_t) == 4);
-  png.format = PNG_FORMAT_RGBA;
-  if (!png_image_finish_read(&png, nullptr, picture.light.data(), 0, nullptr)) {
-    error = std::string("corrupt PNG: ") + png.message;
-    png_image_free(&png);
-    return std::nullopt;
-  }
-  png_image_free(&png);
-  auto *rgba = reinterpret_cast<const unsigned char *>(picture.light.data());
-  for (size_t n = 0; n < pixels; n++) {
-    const unsigned char *p = rgba + 4 * n;
-    const uint32_t alpha = p[3];
+  out.begin(static_cast<int>(width), static_cast<int>(height),
+            linear ? 1000 * 65535 : 1000 * 255 * 255);
+  rows.samples.assign(passes > 1 ? row_bytes * height : row_bytes, 0);
+  rows.light.resize(width);
+  auto lightness = [&](const uint8_t *p) {
     uint32_t value = 0;
-    for (int c = 0; c < 3; c++) value += kWeights[c] * (p[c] * alpha + 255 * (255 - alpha));
-    picture.light[n] = value;
+    if (linear) {
+      const uint32_t alpha = static_cast<uint32_t>(p[6] << 8 | p[7]);
+      for (int c = 0; c < 3; c++) {
+        value +=
+            kWeights[c] * (static_cast<uint32_t>(p[2 * c] << 8 | p[2 * c + 1]) + 65535u - alpha);
+      }
+    } else {
+      const uint32_t alpha = p[3];
+      for (int c = 0; c < 3; c++) value += kWeights[c] * (p[c] * alpha + 255 * (255 - alpha));
+    }
+    return value;
+  };
+  auto deliver = [&](png_uint_32 y, const uint8_t *row) {
+    for (png_uint_32 x = 0; x < width; x++) rows.light[x] = lightness(row + x * (linear ? 8 : 4));
+    out.row(static_cast<int>(y), rows.light.data());
+  };
+  if (passes > 1) {
+    for (int pass = 0; pass < passes; pass++) {
+      for (png_uint_32 y = 0; y < height; y++)
+        png_read_row(png, &rows.samples[y * row_bytes], nullptr);
+    }
+    for (png_uint_32 y = 0; y < height; y++) deliver(y, &rows.samples[y * row_bytes]);
+  } else {
+    for (png_uint_32 y = 0; y < height; y++) {
+      png_read_row(png, rows.samples.data(), nullptr);
+      deliver(y, rows.samples.data());
+    }
   }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+// A picture kept whole, as the rows come.
+class WholePicture : public LightRows {
+ public:
+  explicit WholePicture(Picture &picture) : picture_(picture) {}
+  void begin(int width, int height, uint32_t white) override {
+    picture_.width = width;
+    picture_.height = height;
+    picture_.white = white;
+    picture_.light.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  }
+  void row(int y, const uint32_t *light) override {
+    std::copy(light, light + picture_.width,
+              picture_.light.begin() + static_cast<ptrdiff_t>(y) * picture_.width);
+  }
+
+ private:
+  Picture &picture_;
+};
+
+}  // namespace
+
+bool decode_png_rows(std::string_view bytes, LightRows &out, std::string &error,
+                     const ReadLimits &limits) {
+  PngInput in;
+  in.bytes = bytes;
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, png_input_failed, png_input_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    error = "corrupt PNG: out of memory";
+    return false;
+  }
+  PngRows rows;
+  const bool ok = read_png_rows(png, info, in, rows, out, error, limits);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
+}
+
+bool decode_picture_rows(std::string_view bytes, LightRows &out, std::string &error,
+                         const ReadLimits &limits) {
+  if (bytes.substr(0, kPngSignature.size()) == kPngSignature) {
+    return decode_png_rows(bytes, out, error, limits);
+  }
+  auto picture = decode_picture(bytes, error, limits);
+  if (!picture) return false;
+  out.begin(picture->width, picture->height, picture->white);
+  for (int y = 0; y < picture->height; y++) {
+    out.row(y, &picture->light[static_cast<size_t>(y) * static_cast<size_t>(picture->width)]);
+  }
+  return true;
+}
+
+namespace {
+
+std::optional<Picture> decode_png(std::string_view bytes, std::string &error,
+                                  const ReadLimits &limits) {
+  Picture picture;
+  WholePicture whole(picture);
+  if (!decode_png_rows(bytes, whole, error, limits)) return std::nullopt;
   return picture;
 }
 

@@ -48,6 +48,25 @@ std::optional<Picture> decode_picture(std::string_view bytes, std::string &error
 std::optional<Picture> load_picture(const std::string &path, std::string &error,
                                     const ReadLimits &limits = {});
 
+// A reader of a picture a row at a time: begin() with its size and scale
+// (white, as in Picture), then each row of lightness, top to bottom.
+class LightRows {
+ public:
+  virtual ~LightRows() = default;
+  virtual void begin(int width, int height, uint32_t white) = 0;
+  virtual void row(int y, const uint32_t *light) = 0;
+};
+
+// The same readers, handing the picture to out a row at a time. A PNG is
+// decoded row by row (an interlaced one, whose passes each fill in part of
+// every row, whole), so that it costs a few rows; a PBM, PGM or PPM is read
+// whole first. False, with error as above, on failure, which may come after
+// some rows.
+bool decode_png_rows(std::string_view bytes, LightRows &out, std::string &error,
+                     const ReadLimits &limits = {});
+bool decode_picture_rows(std::string_view bytes, LightRows &out, std::string &error,
+                         const ReadLimits &limits = {});
+
 // Reads a whole file of at most kMaxFileBytes; on failure sets error as above.
 bool read_file(const std::string &path, std::string &bytes, std::string &error);
 
