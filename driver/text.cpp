@@ -193,21 +193,26 @@ static const uint16_t cp437_symbols[32] = {
 #define CP437_DARK_SHADE 178
 
 // The built-in font's code for a code point: ASCII as it stands, then the
-// code page's characters, searched; what the font cannot show, its
-// replacement glyph.
-static uint8_t builtin_code(uint32_t cp) {
-  if (cp < 0x80) return static_cast<uint8_t>(cp);
+// code page's characters, searched; -1 for what the font cannot show.
+static int16_t builtin_code_or_none(uint32_t cp) {
+  if (cp < 0x80) return static_cast<int16_t>(cp);
   if (cp == CP437_HOUSE) return 127;
-  if (cp > 0xFFFF) return BUILTIN_REPLACEMENT;
+  if (cp > 0xFFFF) return -1;
   for (uint8_t i = 1; i < 32; i++)
     if (cp437_symbols[i] == cp) return i;
   for (unsigned i = 0; i < 128; i++) {
     if (cp437_upper[i] != cp) continue;
     const unsigned code = 128 + i;
     if (code == CP437_DARK_SHADE) break;
-    return static_cast<uint8_t>(code < CP437_DARK_SHADE ? code : code - 1);
+    return static_cast<int16_t>(code < CP437_DARK_SHADE ? code : code - 1);
   }
-  return BUILTIN_REPLACEMENT;
+  return -1;
+}
+
+// The same, with the replacement glyph for what the font cannot show.
+static uint8_t builtin_code(uint32_t cp) {
+  const int16_t code = builtin_code_or_none(cp);
+  return code < 0 ? BUILTIN_REPLACEMENT : static_cast<uint8_t>(code);
 }
 
 // One byte into the decoder; the code points it completes go to out (at most
@@ -351,6 +356,13 @@ void LCDsetFont(const pcd8544_font *font) { current_font = font; }
 void LCDsetUTF8(uint8_t on) {
   utf8_mode = on != 0;
   write_decoder = utf8_decoder{};
+}
+
+uint8_t LCDgetUTF8(void) { return utf8_mode ? 1 : 0; }
+
+int16_t LCDfontCode(uint32_t cp) {
+  if (current_font) return cp <= 0xFF ? static_cast<int16_t>(cp) : -1;
+  return builtin_code_or_none(cp);
 }
 
 void LCDdrawstringUTF8(uint8_t x, uint8_t y, const char *s) {

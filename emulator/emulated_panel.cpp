@@ -377,8 +377,8 @@ void EmulatedPanel::show_frame() {
   take_pictures();
 }
 
-void EmulatedPanel::end_frame(uint64_t held_ms) {
-  if (finished_) return;
+bool EmulatedPanel::end_frame(uint64_t held_ms) {
+  if (finished_ || run_complete_) return false;
   show_frame();
   if (held_ms && gif_.is_open() && !gif_failed_ && !gif_full_noted_) {
     std::string error;
@@ -388,7 +388,8 @@ void EmulatedPanel::end_frame(uint64_t held_ms) {
     }
   }
   std::fflush(stderr);
-  if (settings_.exit_after && frames_ >= settings_.exit_after) std::exit(0);
+  run_complete_ = settings_.exit_after && frames_ >= settings_.exit_after;
+  return run_complete_;
 }
 
 void EmulatedPanel::sleep(unsigned int ms) const {

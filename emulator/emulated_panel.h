@@ -64,9 +64,11 @@ class EmulatedPanel {
   int spi_setup(int channel, int speed);
   int spi_transfer(int channel, unsigned char *data, int len);
   // Ends a frame: reports new faults, draws the view, takes the pictures.
-  // Then, for delay(), the picture is held for ms; exit(0) follows when the
-  // frames asked for by PCD8544_EMU_EXIT_AFTER are done.
-  void end_frame(uint64_t held_ms = 0);
+  // Then, for delay(), the picture is held for ms. Returns true for the
+  // frame that completes the run PCD8544_EMU_EXIT_AFTER asks for: the caller
+  // ends the program (delay() and pcd8544_emu_frame() with exit(0)). Once
+  // the run is complete, later calls end no frame and return false.
+  bool end_frame(uint64_t held_ms = 0);
   // Sleeps, unless PCD8544_EMU_NO_SLEEP.
   void sleep(unsigned int ms) const;
   // Writes what is pending (the sheet, the GIF's end) and gives the terminal
@@ -112,6 +114,7 @@ class EmulatedPanel {
   bool spi_lines_ = false;               // SCLK, SDIN and SCE are the SPI controller's
   bool spi_unopened_noted_ = false;
   uint64_t frames_ = 0;
+  bool run_complete_ = false;  // PCD8544_EMU_EXIT_AFTER's frames are done
 
   std::vector<Fault> faults_;  // the first kFaultsKept since the last clear
   uint64_t fault_count_ = 0;   // since the last clear

@@ -3,6 +3,7 @@
 #include "pcd8544_emu.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "emulated_panel.h"
@@ -11,7 +12,9 @@ using pcd8544::emu::EmulatedPanel;
 
 extern "C" {
 
-void pcd8544_emu_frame(void) { EmulatedPanel::instance().end_frame(); }
+void pcd8544_emu_frame(void) {
+  if (EmulatedPanel::instance().end_frame()) std::exit(0);
+}
 
 uint64_t pcd8544_emu_frame_count(void) { return EmulatedPanel::instance().frames(); }
 

@@ -2,6 +2,8 @@
 // instead of pins: the process-wide EmulatedPanel (emulator/emulated_panel.h) does the work;
 // delay() is the program's once-per-cycle point, where the panel ends a frame (view, captures)
 // before it sleeps.
+#include <cstdlib>
+
 #include "emulated_panel.h"
 #include "gpio.h"
 
@@ -25,7 +27,7 @@ int wiringPiSPIDataRW(int channel, unsigned char *data, int len) {
 
 void delay(unsigned int howLong) {
   EmulatedPanel &panel = EmulatedPanel::instance();
-  panel.end_frame(howLong);
+  if (panel.end_frame(howLong)) std::exit(0);
   panel.sleep(howLong);
 }
 }

@@ -31,7 +31,10 @@ from luma.core.device import device as _luma_device
 from luma.core.interface.serial import noop as _noop_interface
 from PIL import Image
 
-from . import DEFAULT_PINS, HEIGHT, WIDTH, Display
+from . import DEFAULT_PINS as _DEFAULT_PINS
+from . import HEIGHT as _HEIGHT
+from . import WIDTH as _WIDTH
+from . import Display as _Display
 from . import _pcd8544 as _c
 
 __all__ = ["pcd8544"]
@@ -47,19 +50,23 @@ class pcd8544(_luma_device):  # type: ignore[misc]  # luma.core has no type hint
     rotate: 0 (default), 1, 2 or 3 quarter turns clockwise, as luma's
     devices take it. pins, contrast (the controller's Vop, 0-127),
     backlight_pin and backlight_active_low: as pcd8544.Display.init(); the
-    backlight is switched on when a pin is given. Other keyword arguments
-    (luma's command-line helpers pass their options) are ignored. The panel
-    is set up at once; RuntimeError if its GPIO cannot be.
+    backlight is switched on when a pin is given. spi (an SPI channel, 0 or
+    1), dc, rst and spi_speed: the SPI link, as Display(spi=...) takes them,
+    in place of the five pins. Any other keyword argument is a TypeError.
+    The panel is set up at once; RuntimeError if its GPIO cannot be.
     """
 
-    def __init__(self, rotate: int = 0, pins: typing.Iterable[int] = DEFAULT_PINS,
-                 contrast: int = 45, backlight_pin: int | None = None, backlight_active_low: bool = False,
-                 **kwargs: typing.Any) -> None:
+    def __init__(self, rotate: int = 0, pins: typing.Iterable[int] = _DEFAULT_PINS,
+                 contrast: int = 45, backlight_pin: int | None = None,
+                 backlight_active_low: bool = False, spi: int | None = None,
+                 dc: int = _DEFAULT_PINS[2], rst: int = _DEFAULT_PINS[4],
+                 spi_speed: int = 4000000) -> None:
         if rotate not in (0, 1, 2, 3):
             raise ValueError(f"rotate is {rotate!r}: 0, 1, 2 or 3 quarter turns")
-        self._panel = Display().init(pins, contrast, backlight_pin, backlight_active_low)
+        self._panel = _Display().init(pins, contrast, backlight_pin, backlight_active_low,
+                                      spi=spi, dc=dc, rst=rst, spi_speed=spi_speed)
         super().__init__(serial_interface=_noop_interface())
-        self.capabilities(WIDTH, HEIGHT, rotate, mode="1")
+        self.capabilities(_WIDTH, _HEIGHT, rotate, mode="1")
         self._backlight = backlight_pin is not None
         if self._backlight:
             self._panel.backlight(True)

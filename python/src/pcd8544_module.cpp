@@ -7,10 +7,15 @@
 // and is clipped exactly as in C). The frame buffer is the driver's own 504
 // bytes, handed out as a writable memoryview without a copy.
 //
+// The driver's calls are the methods of the class Driver, which
+// pcd8544.Display extends with set-up and Pillow images: a driver call is one
+// def() here and one line in _pcd8544.pyi. The set-up steps Display
+// builds on are plain functions of the module.
+//
 // The GPIO backend is linked in: the one the build chose for the program
 // unless PCD8544_PYTHON_BACKEND names another. With the emulated panel, the
-// submodule `emulator` reads the panel's glass, frame count and protocol
-// faults, and show() ends a frame as the C program's delay() does.
+// class Emulator reads the panel's glass, frame count and protocol faults,
+// and show() ends a frame as the C program's delay() does.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <stdio.h>
@@ -27,6 +32,7 @@
 #include "gpio.h"
 
 #if PCD8544_PYTHON_EMULATED
+#include "emulated_panel.h"
 #include "pcd8544_emu.h"
 #endif
 
@@ -40,9 +46,6 @@ using namespace py::literals;
 namespace {
 
 constexpr size_t kBufferBytes = LCDWIDTH * LCDBANKS;
-// The code page 437 code whose glyph the font leaves out (the dark shade);
-// from the next code on, the font's codes are one below code page 437's.
-constexpr uint8_t kFirstShiftedCode = 178;
 
 // A Python int as the driver's uint8_t: the low 8 bits, as C converts.
 uint8_t u8(long value) { return static_cast<uint8_t>(value); }
@@ -83,10 +86,12 @@ std::string setup_gpio_or_reason() {
   return run_or_reason([] { return wiringPiSetup(); }, "wiringPiSetup()");
 }
 
-// The text state set through this module: a font chosen with set_font()
-// takes Latin-1 code points byte for byte, and UTF-8 mode decodes UTF-8.
-bool font_in_use = false;
-bool utf8_in_use = false;
+// A NUL would silently end a text or a path in the C calls: refused.
+void refuse_nul(const std::string &text, const char *what) {
+  if (text.find('\0') != std::string::npos) {
+    throw py::value_error(std::string(what) + " holds a NUL, which would end it there");
+  }
+}
 
 // The bytes of a bytes or bytearray object, as they stand.
 std::string raw_bytes(const py::object &text) {
@@ -97,60 +102,52 @@ std::string raw_bytes(const py::object &text) {
   return py::bytes(text);
 }
 
-// Text as the font's codes. bytes (and bytearray) are codes already; a str
-// is encoded as code page 437, with the font's shift from code 178 on and
-// '?' for what the font has no glyph for; with a font set, as Latin-1 ('?'
-// for the rest); in UTF-8 mode, for the calls that go through LCDwrite(),
-// as UTF-8. A NUL would silently end the text in the driver, so it is
-// refused.
+// Text as the font's codes. bytes (and bytearray) are codes already. A str
+// goes as UTF-8 where the driver decodes UTF-8 (in UTF-8 mode, for the calls
+// through LCDwrite()), and otherwise character by character as the code that
+// draws it in the font in use (LCDfontCode(): code page 437 in the built-in
+// font, Latin-1 in the others), '?' where there is none.
 std::string font_codes(const py::object &text, bool through_write = true) {
   std::string codes;
-  const bool utf8 = through_write && utf8_in_use;
-  if (py::isinstance<py::str>(text) && (utf8 || font_in_use)) {
-    codes = py::bytes(text.attr("encode")(utf8 ? "utf-8" : "latin-1", "replace"));
-  } else if (PyUnicode_Check(text.ptr()) && PyUnicode_IS_ASCII(text.ptr())) {
-    // ASCII is the same in code page 437 and below the shifted codes.
+  if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
+    codes = raw_bytes(text);
+  } else if (!py::isinstance<py::str>(text)) {
+    throw py::type_error("text must be str or bytes, not " +
+                         std::string(py::str(py::type::of(text).attr("__name__"))));
+  } else if (through_write && LCDgetUTF8()) {
+    codes = py::bytes(text.attr("encode")("utf-8", "replace"));
+  } else if (PyUnicode_IS_ASCII(text.ptr())) {
+    // ASCII is its own codes in every font.
     Py_ssize_t size = 0;
     const char *ascii = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
     if (!ascii) throw py::error_already_set();
     codes.assign(ascii, static_cast<size_t>(size));
-  } else if (py::isinstance<py::str>(text)) {
-    codes = py::bytes(text.attr("encode")("cp437", "replace"));
-    for (char &c : codes) {
-      const auto code = static_cast<uint8_t>(c);
-      if (code == kFirstShiftedCode) {
-        c = '?';
-      } else if (code > kFirstShiftedCode) {
-        c = static_cast<char>(code - 1);
-      }
-    }
-  } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
-    codes = raw_bytes(text);
   } else {
-    throw py::type_error("text must be str or bytes, not " +
-                         std::string(py::str(py::type::of(text).attr("__name__"))));
+    const Py_ssize_t length = PyUnicode_GetLength(text.ptr());
+    codes.reserve(static_cast<size_t>(length));
+    for (Py_ssize_t i = 0; i < length; i++) {
+      const int16_t code = LCDfontCode(PyUnicode_ReadChar(text.ptr(), i));
+      codes += code < 0 ? '?' : static_cast<char>(code);
+    }
   }
-  if (codes.find('\0') != std::string::npos) {
-    throw py::value_error("text holds a NUL, which would end it there");
-  }
+  refuse_nul(codes, "text");
   return codes;
 }
 
-// Text for the UTF-8 calls: a str as UTF-8, bytes as they stand (malformed
-// UTF-8 in them draws replacement glyphs). A NUL is refused, as above.
+// Text for the UTF-8 calls: a str as UTF-8 ('?' for a lone surrogate, as
+// text() replaces what it cannot draw), bytes as they stand (malformed UTF-8
+// in them draws replacement glyphs). A NUL is refused, as above.
 std::string utf8_text(const py::object &text) {
   std::string bytes;
   if (py::isinstance<py::str>(text)) {
-    bytes = py::bytes(text.attr("encode")("utf-8"));
+    bytes = py::bytes(text.attr("encode")("utf-8", "replace"));
   } else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text)) {
     bytes = raw_bytes(text);
   } else {
     throw py::type_error("text must be str or bytes, not " +
                          std::string(py::str(py::type::of(text).attr("__name__"))));
   }
-  if (bytes.find('\0') != std::string::npos) {
-    throw py::value_error("text holds a NUL, which would end it there");
-  }
+  refuse_nul(bytes, "text");
   return bytes;
 }
 
@@ -173,45 +170,24 @@ uint8_t font_code(const py::object &c) {
 }
 
 #if PCD8544_PYTHON_EMULATED
-// PCD8544_EMU_EXIT_AFTER ends the process with exit(0) from inside a frame.
-// When that happens, Python's atexit functions run and its streams are
-// flushed first, as at a normal end of the script; finally blocks and
-// context managers still open do not run.
-// The atexit functions may draw and show once more (a luma.core device
-// clears the panel at exit): that reaches the glass but ends no frame, so
-// the emulator does not end the process a second time from inside exit().
-bool ending_frame = false;
-bool exiting_from_frame = false;
+using pcd8544::emu::EmulatedPanel;
 
-void finish_python_on_exit() {
-  if (!ending_frame || !Py_IsInitialized()) return;
-  ending_frame = false;
-  exiting_from_frame = true;
-  py::gil_scoped_acquire gil;
-  PyErr_Clear();
-  try {
-    py::module_::import("atexit").attr("_run_exitfuncs")();
-  } catch (py::error_already_set &) {
-    PyErr_Clear();
-  }
-  for (const char *name : {"stdout", "stderr"}) {
-    try {
-      py::object stream = py::module_::import("sys").attr(name);
-      if (!stream.is_none()) stream.attr("flush")();
-    } catch (py::error_already_set &) {
-      PyErr_Clear();
-    }
-  }
-}
-
+// The frame that completes the run PCD8544_EMU_EXIT_AFTER asks for ends the
+// script with SystemExit(0), as exit(0) ends a C program: finally blocks,
+// context managers and atexit functions run, the streams are flushed. The
+// emulator ends no frame after that one.
 void end_frame() {
-  if (exiting_from_frame) return;
-  ending_frame = true;
-  pcd8544_emu_frame();
-  ending_frame = false;
+  if (EmulatedPanel::instance().end_frame()) {
+    PyErr_SetObject(PyExc_SystemExit, py::int_(0).ptr());
+    throw py::error_already_set();
+  }
 }
+
+bool delay_sleeps() { return EmulatedPanel::instance().settings().sleep; }
 #else
 void end_frame() {}
+
+bool delay_sleeps() { return true; }
 #endif
 
 void show() {
@@ -222,6 +198,105 @@ void show() {
 void display_changed() {
   LCDdisplayChanged();
   end_frame();
+}
+
+void logo() {
+  LCDshowLogo();
+  end_frame();
+}
+
+// Pillow's mode "1" bytes: rows of ceil(84 / 8) bytes, the most significant
+// bit leftmost, a set bit white (a light pixel). Any buffer of that many
+// bytes is taken, read through its strides (a reversed or strided view
+// included) into a copy of its own first.
+void load_image_rows(const py::buffer &rows) {
+  constexpr size_t kStride = (LCDWIDTH + 7) / 8;
+  constexpr size_t kBytes = kStride * LCDHEIGHT;
+  const py::buffer_info info = rows.request();
+  if (static_cast<size_t>(info.size * info.itemsize) != kBytes) {
+    throw py::value_error("expected " + std::to_string(kBytes) + " bytes");
+  }
+  uint8_t rows_in[kBytes];
+  if (PyBuffer_ToContiguous(rows_in, info.view(), static_cast<Py_ssize_t>(kBytes), 'C') != 0) {
+    throw py::error_already_set();
+  }
+  // Straight into the banded layout: bank b, column x takes rows 8b..8b+7,
+  // bit 0 the top one, a set bit dark.
+  for (size_t bank = 0; bank < LCDBANKS; bank++) {
+    for (size_t x = 0; x < LCDWIDTH; x++) {
+      uint8_t column = 0;
+      for (size_t bit = 0; bit < 8; bit++) {
+        const uint8_t row_byte = rows_in[(bank * 8 + bit) * kStride + x / 8];
+        if (!((row_byte >> (7 - x % 8)) & 1)) column |= static_cast<uint8_t>(1u << bit);
+      }
+      pcd8544_buffer[bank * LCDWIDTH + x] = column;
+    }
+  }
+}
+
+void bitmap(long x, long y, const py::buffer &data, long w, long h, long color) {
+  const py::buffer_info info = data.request();
+  if (!PyBuffer_IsContiguous(info.view(), 'C')) {
+    throw py::value_error("the bitmap must be a contiguous buffer");
+  }
+  const size_t width = u8(w), height = u8(h);
+  const size_t needed = width * ((height + 7) / 8);
+  const size_t have = static_cast<size_t>(info.size * info.itemsize);
+  if (have < needed) {
+    throw py::value_error("a " + std::to_string(width) + " x " + std::to_string(height) +
+                          " bitmap takes " + std::to_string(needed) + " bytes, not " +
+                          std::to_string(have));
+  }
+  LCDdrawbitmap(u8(x), u8(y), static_cast<const uint8_t *>(info.ptr), u8(w), u8(h), u8(color));
+}
+
+#if PCD8544_PYTHON_EMULATED
+std::string glass_ascii() {
+  std::vector<char> text(PCD8544_EMU_ASCII_SIZE);
+  if (pcd8544_emu_ascii(text.data(), text.size()) != 0) {
+    throw std::runtime_error("cannot render the glass");
+  }
+  return std::string(text.data());
+}
+
+void write_png(const std::string &path, int scale) {
+  refuse_nul(path, "the path");
+  std::fflush(stderr);
+  if (pcd8544_emu_write_png(path.c_str(), scale) != 0) {
+    throw std::runtime_error("cannot write the PNG " + path + " (the reason is on stderr)");
+  }
+}
+
+std::vector<std::string> faults() {
+  std::vector<std::string> lines;
+  char text[512];
+  const uint64_t count = pcd8544_emu_fault_count();
+  for (uint64_t i = 0; i < count; i++) {
+    if (pcd8544_emu_fault_text(i, text, sizeof text) == 0) lines.emplace_back(text);
+  }
+  return lines;
+}
+#endif
+
+// Every Display is a handle on the one driver state, and every
+// EmulatedPanel on the one emulated panel: their calls take the handle as
+// self and do not look at it.
+struct Driver {};
+struct Emulator {};
+
+template <typename Self, typename F, typename R, typename... Args>
+auto method_of(F call, R (F::*)(Args...) const) {
+  return [call](const Self &, Args... args) -> R { return call(args...); };
+}
+
+// A call as a method of Self: a function or a lambda, called without self.
+template <typename Self, typename R, typename... Args>
+auto method(R (*call)(Args...)) {
+  return [call](const Self &, Args... args) -> R { return call(args...); };
+}
+template <typename Self, typename F>
+auto method(F call) {
+  return method_of<Self>(call, &F::operator());
 }
 
 }  // namespace
@@ -235,8 +310,36 @@ PYBIND11_MODULE(_pcd8544, m) {
   m.attr("BANKS") = LCDBANKS;
   m.attr("BACKEND") = PCD8544_PYTHON_BACKEND;
   m.attr("EMULATED") = py::bool_(PCD8544_PYTHON_EMULATED != 0);
+  m.attr("FONTS") = py::make_tuple("small", "text", "digits");
+  m.attr("LOGO") = py::bytes(reinterpret_cast<const char *>(pi_logo), sizeof pi_logo);
+  m.attr("DISPLAY_BLANK") = LCD_DISPLAY_BLANK;
+  m.attr("DISPLAY_NORMAL") = LCD_DISPLAY_NORMAL;
+  m.attr("DISPLAY_ALLON") = LCD_DISPLAY_ALLON;
+  m.attr("DISPLAY_INVERSE") = LCD_DISPLAY_INVERSE;
 
-  // ---- The link ----------------------------------------------------------
+#if PCD8544_PYTHON_EMULATED
+  // The panel is made now, while standard error is the script's: the live
+  // view looks there for a terminal (set-up catches standard error for the
+  // backend's message). It is finished by one of Python's atexit functions,
+  // which run at every end of the interpreter, also the one on Ctrl-C, where
+  // Python ends the process by SIGINT and C's exit handlers never run. What
+  // the script printed goes out first, as it did before C's exit handlers.
+  EmulatedPanel::instance();
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    for (const char *name : {"stdout", "stderr"}) {
+      try {
+        py::object stream = py::module_::import("sys").attr(name);
+        if (!stream.is_none()) stream.attr("flush")();
+      } catch (py::error_already_set &) {
+        // A stream that cannot be flushed (a closed pipe) must not keep the
+        // panel from being finished; Python reports it at its own flush.
+      }
+    }
+    EmulatedPanel::instance().finish();
+  }));
+#endif
+
+  // ---- Set-up, the frame buffer's bytes, the pause between frames ---------
   m.def(
       "setup_gpio",
       [] {
@@ -281,27 +384,6 @@ PYBIND11_MODULE(_pcd8544, m) {
       "hz"_a,
       "LCDsetSPISpeed(): the SPI clock of the next init_spi(), 1 to 4000000 Hz (the default); "
       "anything else raises ValueError and changes nothing.");
-  m.def("display_changed", &display_changed,
-        "Sends only the bytes that differ from what the panel was last sent "
-        "(LCDdisplayChanged()); the whole frame after a set-up or a change of mounting. On the "
-        "emulated panel this ends a frame, as show() does.");
-  m.def(
-      "contrast", [](long value) { LCDsetContrast(u8(value)); }, "value"_a,
-      "Sets the controller's contrast (Vop), 0-127; more is taken as 127. Takes effect at once.");
-  m.def("show", &show,
-        "Sends the whole frame buffer to the panel (LCDdisplay()). On the emulated panel this "
-        "ends a frame: live view, PCD8544_EMU_PNG, the sheet, PCD8544_EMU_EXIT_AFTER.");
-
-  // ---- Frame buffer ------------------------------------------------------
-  m.def("clear", &LCDclear,
-        "Clears the frame buffer (all light) and homes the text cursor. Sends nothing.");
-  m.def(
-      "pixel", [](long x, long y, long color) { LCDsetPixel(u8(x), u8(y), u8(color)); }, "x"_a,
-      "y"_a, "color"_a = 1,
-      "Sets (color 1) or clears (color 0) one pixel; off the panel: nothing.");
-  m.def(
-      "get_pixel", [](long x, long y) { return static_cast<int>(LCDgetPixel(u8(x), u8(y))); },
-      "x"_a, "y"_a, "The frame buffer's pixel: 1 dark, 0 light (and 0 off the panel).");
   m.def(
       "buffer",
       [] {
@@ -310,299 +392,219 @@ PYBIND11_MODULE(_pcd8544, m) {
       },
       "The frame buffer itself as a writable memoryview of 504 bytes: 6 banks of 84 column "
       "bytes, bit 0 the top row of its bank, a set bit dark. numpy.frombuffer() shares it.");
+  m.def("load_image_rows", &load_image_rows, "rows"_a,
+        "Replaces the frame buffer with an 84 x 48 picture given as Pillow's mode \"1\" bytes "
+        "(Image.tobytes()), from any buffer of 528 bytes, strided or not.");
   m.def(
-      "load_image_rows",
-      [](const py::buffer &rows) {
-        // Pillow's mode "1" bytes: rows of ceil(84 / 8) bytes, the most
-        // significant bit leftmost, a set bit white (a light pixel).
-        constexpr size_t kStride = (LCDWIDTH + 7) / 8;
-        const py::buffer_info info = rows.request();
-        if (static_cast<size_t>(info.size * info.itemsize) != kStride * LCDHEIGHT) {
-          throw py::value_error("expected " + std::to_string(kStride * LCDHEIGHT) + " bytes");
-        }
-        // Straight into the banded layout: bank b, column x takes rows
-        // 8b..8b+7, bit 0 the top one, a set bit dark.
-        const auto *rows_in = static_cast<const uint8_t *>(info.ptr);
-        for (size_t bank = 0; bank < LCDBANKS; bank++) {
-          for (size_t x = 0; x < LCDWIDTH; x++) {
-            uint8_t column = 0;
-            for (size_t bit = 0; bit < 8; bit++) {
-              const uint8_t row_byte = rows_in[(bank * 8 + bit) * kStride + x / 8];
-              if (!((row_byte >> (7 - x % 8)) & 1)) column |= static_cast<uint8_t>(1u << bit);
-            }
-            pcd8544_buffer[bank * LCDWIDTH + x] = column;
-          }
-        }
+      "delay",
+      [](double ms) {
+        if (delay_sleeps()) py::module_::import("time").attr("sleep")(ms / 1000);
       },
-      "rows"_a,
-      "Replaces the frame buffer with an 84 x 48 picture given as Pillow's mode \"1\" bytes "
-      "(Image.tobytes()).");
+      "ms"_a,
+      "Waits ms milliseconds, the pause between two frames (time.sleep()); on the emulated "
+      "panel with PCD8544_EMU_NO_SLEEP=1 it returns at once, as the C programs' delay() does. "
+      "It ends no frame: show() does.");
 
-  // ---- Text --------------------------------------------------------------
-  m.def(
-      "text",
-      [](long x, long y, const py::object &text) {
-        LCDdrawstring(u8(x), u8(y), font_codes(text).c_str());
-      },
-      "x"_a, "y"_a, "text"_a,
-      "Draws text with its first cell's top-left pixel at (x, y) (LCDdrawstring()): 6 x 8 "
-      "cells, wrapping at the right edge, '\\n' starting a new line. A str is drawn in code "
-      "page 437's characters ('?' for any other); bytes are the font's codes as they stand.");
-  m.def(
-      "write",
-      [](const py::object &text) {
-        for (char c : font_codes(text)) LCDwrite(static_cast<uint8_t>(c));
-      },
-      "text"_a, "Draws text at the text cursor and moves it on (LCDwrite() per code).");
-  m.def(
-      "char", [](long x, long y, const py::object &c) { LCDdrawchar(u8(x), u8(y), font_code(c)); },
-      "x"_a, "y"_a, "c"_a,
-      "Draws one 6 x 8 cell at (x, y) (LCDdrawchar()): a one-character str or a font code. A "
-      "cell past column 78 or below row 47 is not drawn.");
-  m.def(
-      "cursor", [](long x, long y) { LCDsetCursor(u8(x), u8(y)); }, "x"_a, "y"_a,
-      "Places the text cursor for write().");
+  // ---- The driver's calls ------------------------------------------------
+  py::class_<Driver> d(m, "Driver",
+                       "The driver's calls, as static methods; pcd8544.Display adds set-up and "
+                       "Pillow images.");
+  d.def(py::init<>());
 
-  // ---- Fonts and UTF-8 text ------------------------------------------------
-  m.attr("FONTS") = py::make_tuple("small", "text", "digits");
-  m.def(
-      "set_font",
-      [](const py::object &name) {
-        const pcd8544_font *font = font_named(name);
-        LCDsetFont(font);
-        font_in_use = font != nullptr;
-      },
-      "name"_a = py::none(),
-      "Chooses the font of the text calls (LCDsetFont()): one of FONTS (\"small\" 4 x 6, "
-      "\"text\" proportional 11 rows a line, \"digits\" 12 x 24), or None for the built-in "
-      "6 x 8 font. With a font, char(), text() and write() take a str as Latin-1 ('?' for "
-      "other characters) and bytes as Latin-1 code points; text_utf8() takes any text.");
-  m.def(
-      "text_utf8",
-      [](long x, long y, const py::object &text) {
-        LCDdrawstringUTF8(u8(x), u8(y), utf8_text(text).c_str());
-      },
-      "x"_a, "y"_a, "text"_a,
-      "Draws text as UTF-8 at (x, y) in the font in use (LCDdrawstringUTF8()). With the "
-      "built-in font characters show as their code page 437 glyphs; a character the font "
-      "lacks, and malformed UTF-8 in bytes, draw one replacement glyph each.");
-  m.def(
-      "utf8_mode",
-      [](bool on) {
-        LCDsetUTF8(on ? 1 : 0);
-        utf8_in_use = on;
-      },
-      "on"_a,
-      "UTF-8 mode for write() and text() (LCDsetUTF8()): their bytes are decoded as UTF-8, a "
-      "sequence gathered across calls; a str goes as UTF-8.");
-  m.def(
-      "text_width", [](const py::object &text) { return LCDtextWidth(utf8_text(text).c_str()); },
-      "text"_a,
-      "The width in columns of the text's widest line in the font and size in use "
-      "(LCDtextWidth()): the sum of its cells' advances.");
-  m.def(
-      "text_height", [](const py::object &text) { return LCDtextHeight(utf8_text(text).c_str()); },
-      "text"_a,
-      "The text's height in rows (LCDtextHeight()): its lines (one more than its newlines) "
-      "times the line height, in the font and size in use.");
-
-  // ---- Shapes ------------------------------------------------------------
-  m.def(
-      "line",
-      [](long x0, long y0, long x1, long y1, long color) {
-        LCDdrawline(u8(x0), u8(y0), u8(x1), u8(y1), u8(color));
-      },
-      "x0"_a, "y0"_a, "x1"_a, "y1"_a, "color"_a = 1,
-      "Draws the line from (x0, y0) to (x1, y1), both ends included.");
-  m.def(
-      "rect",
-      [](long x, long y, long w, long h, long color) {
-        LCDdrawrect(u8(x), u8(y), u8(w), u8(h), u8(color));
-      },
-      "x"_a, "y"_a, "w"_a, "h"_a, "color"_a = 1,
-      "Draws the outline of the w x h rectangle whose top-left pixel is (x, y).");
-  m.def(
-      "fill_rect",
-      [](long x, long y, long w, long h, long color) {
-        LCDfillrect(u8(x), u8(y), u8(w), u8(h), u8(color));
-      },
-      "x"_a, "y"_a, "w"_a, "h"_a, "color"_a = 1,
-      "Fills the w x h rectangle whose top-left pixel is (x, y).");
-  m.def(
-      "circle",
-      [](long x0, long y0, long r, long color) { LCDdrawcircle(u8(x0), u8(y0), u8(r), u8(color)); },
-      "x0"_a, "y0"_a, "r"_a, "color"_a = 1,
-      "Draws the outline of the circle of radius r around (x0, y0).");
-  m.def(
-      "fill_circle",
-      [](long x0, long y0, long r, long color) { LCDfillcircle(u8(x0), u8(y0), u8(r), u8(color)); },
-      "x0"_a, "y0"_a, "r"_a, "color"_a = 1, "Draws the disc of radius r around (x0, y0).");
-  m.def(
-      "hline",
-      [](long x, long y, long w, long color) { LCDdrawhline(u8(x), u8(y), u8(w), u8(color)); },
-      "x"_a, "y"_a, "w"_a, "color"_a = 1,
-      "Draws the horizontal line of w pixels from (x, y) to the right (LCDdrawhline()).");
-  m.def(
-      "vline",
-      [](long x, long y, long h, long color) { LCDdrawvline(u8(x), u8(y), u8(h), u8(color)); },
-      "x"_a, "y"_a, "h"_a, "color"_a = 1,
-      "Draws the vertical line of h pixels from (x, y) down (LCDdrawvline()).");
-  m.def(
-      "triangle",
-      [](long x0, long y0, long x1, long y1, long x2, long y2, long color) {
-        LCDdrawtriangle(u8(x0), u8(y0), u8(x1), u8(y1), u8(x2), u8(y2), u8(color));
-      },
-      "x0"_a, "y0"_a, "x1"_a, "y1"_a, "x2"_a, "y2"_a, "color"_a = 1,
-      "Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): its three lines.");
-  m.def(
-      "fill_triangle",
-      [](long x0, long y0, long x1, long y1, long x2, long y2, long color) {
-        LCDfilltriangle(u8(x0), u8(y0), u8(x1), u8(y1), u8(x2), u8(y2), u8(color));
-      },
-      "x0"_a, "y0"_a, "x1"_a, "y1"_a, "x2"_a, "y2"_a, "color"_a = 1,
-      "Fills the triangle: in every row, from its outline's leftmost to its rightmost pixel.");
-  m.def(
-      "round_rect",
-      [](long x, long y, long w, long h, long r, long color) {
-        LCDdrawroundrect(u8(x), u8(y), u8(w), u8(h), u8(r), u8(color));
-      },
-      "x"_a, "y"_a, "w"_a, "h"_a, "r"_a, "color"_a = 1,
-      "Draws the outline of the w x h rectangle at (x, y) with corners of radius r, cut to "
-      "(min(w, h) - 1) // 2.");
-  m.def(
-      "fill_round_rect",
-      [](long x, long y, long w, long h, long r, long color) {
-        LCDfillroundrect(u8(x), u8(y), u8(w), u8(h), u8(r), u8(color));
-      },
-      "x"_a, "y"_a, "w"_a, "h"_a, "r"_a, "color"_a = 1,
-      "Fills the w x h rectangle at (x, y) with corners of radius r, cut as for round_rect().");
-  m.def(
-      "ellipse",
-      [](long x0, long y0, long rx, long ry, long color) {
-        LCDdrawellipse(u8(x0), u8(y0), u8(rx), u8(ry), u8(color));
-      },
-      "x0"_a, "y0"_a, "rx"_a, "ry"_a, "color"_a = 1,
-      "Draws the outline of the ellipse with radii rx (across) and ry (down) around (x0, y0).");
-  m.def(
-      "fill_ellipse",
-      [](long x0, long y0, long rx, long ry, long color) {
-        LCDfillellipse(u8(x0), u8(y0), u8(rx), u8(ry), u8(color));
-      },
-      "x0"_a, "y0"_a, "rx"_a, "ry"_a, "color"_a = 1,
-      "Fills the ellipse with radii rx and ry around (x0, y0).");
-
-  // ---- Bitmaps and logo --------------------------------------------------
-  m.def(
-      "bitmap",
-      [](long x, long y, const py::buffer &data, long w, long h, long color) {
-        const py::buffer_info info = data.request();
-        if (!PyBuffer_IsContiguous(info.view(), 'C')) {
-          throw py::value_error("the bitmap must be a contiguous buffer");
-        }
-        const size_t width = u8(w), height = u8(h);
-        const size_t needed = width * ((height + 7) / 8);
-        const size_t have = static_cast<size_t>(info.size * info.itemsize);
-        if (have < needed) {
-          throw py::value_error("a " + std::to_string(width) + " x " + std::to_string(height) +
-                                " bitmap takes " + std::to_string(needed) + " bytes, not " +
-                                std::to_string(have));
-        }
-        LCDdrawbitmap(u8(x), u8(y), static_cast<const uint8_t *>(info.ptr), u8(w), u8(h),
-                      u8(color));
-      },
-      "x"_a, "y"_a, "data"_a, "w"_a, "h"_a, "color"_a = 1,
-      "Draws a w x h bitmap with its top-left pixel at (x, y): banded bytes like the frame "
-      "buffer's, w * ceil(h / 8) of them (img2bitmap writes such tables). Set bits are drawn "
-      "in color, clear bits leave the frame buffer as it is.");
-  m.def(
-      "logo",
-      [] {
-        LCDshowLogo();
-        end_frame();
-      },
-      "Replaces the frame buffer with the built-in logo and sends it (LCDshowLogo()); a frame, "
-      "as show() is.");
-  m.attr("LOGO") = py::bytes(reinterpret_cast<const char *>(pi_logo), sizeof pi_logo);
-
-  // ---- Display modes, power, text style, backlight -----------------------
-#ifdef LCD_DISPLAY_NORMAL
-  m.attr("DISPLAY_BLANK") = LCD_DISPLAY_BLANK;
-  m.attr("DISPLAY_NORMAL") = LCD_DISPLAY_NORMAL;
-  m.attr("DISPLAY_ALLON") = LCD_DISPLAY_ALLON;
-  m.attr("DISPLAY_INVERSE") = LCD_DISPLAY_INVERSE;
-  m.def(
-      "display_mode", [](long mode) { LCDsetDisplayMode(u8(mode)); }, "mode"_a,
-      "Sets the controller's display mode: DISPLAY_BLANK, DISPLAY_NORMAL, DISPLAY_ALLON or "
-      "DISPLAY_INVERSE. Takes effect at once; the frame buffer is not touched.");
-  m.def("power_down", &LCDpowerDown, "Puts the controller in power-down (the glass goes blank).");
-  m.def("power_up", &LCDpowerUp,
+  d.def("show", method<Driver>(&show),
+        "Sends the whole frame buffer to the panel (LCDdisplay()). On the emulated panel "
+        "this ends a frame: live view, PCD8544_EMU_PNG, the sheet, "
+        "PCD8544_EMU_EXIT_AFTER (SystemExit(0) after its last frame).");
+  d.def("display_changed", method<Driver>(&display_changed),
+        "Sends only the bytes that differ from what the panel was last sent "
+        "(LCDdisplayChanged()); the whole frame after a set-up or a change of mounting. "
+        "On the emulated panel this ends a frame, as show() does.");
+  d.def("contrast", method<Driver>([](long value) { LCDsetContrast(u8(value)); }), "value"_a,
+        "Sets the controller's contrast (Vop), 0-127; more is taken as 127. Takes effect at once.");
+  d.def("display_mode", method<Driver>([](long mode) { LCDsetDisplayMode(u8(mode)); }), "mode"_a,
+        "Sets the controller's display mode: DISPLAY_BLANK, DISPLAY_NORMAL, DISPLAY_ALLON "
+        "or DISPLAY_INVERSE. Takes effect at once; the frame buffer is not touched.");
+  d.def("power_down", method<Driver>(&LCDpowerDown),
+        "Puts the controller in power-down (the glass goes blank).");
+  d.def("power_up", method<Driver>(&LCDpowerUp),
         "Wakes the controller, back in the display mode and contrast in force.");
-  m.def(
-      "text_color", [](long color) { LCDsetTextColor(u8(color)); }, "color"_a,
-      "Text colour: 1 dark ink on light cells (as init() sets), 0 light ink on dark cells.");
-  m.def(
-      "text_size", [](long size) { LCDsetTextSize(u8(size)); }, "size"_a,
-      "Text size, 1-4 (0 is taken as 1, more as 4): each pixel of a cell drawn as a size x size "
-      "block, the cursor moving by the larger cell.");
-  m.def(
-      "upside_down", [](bool on) { LCDsetUpsideDown(on); }, "on"_a,
-      "Turns the picture by 180 degrees as frames are sent (for a panel mounted upside down).");
-  m.def(
-      "backlight_pin", [](long pin) { LCDsetBacklightPin(u8(pin)); }, "pin"_a,
-      "Names the pin that drives the backlight and makes it an output.");
-  m.def(
-      "backlight", [](bool on) { LCDsetBacklight(on); }, "on"_a,
-      "Switches the backlight (nothing without a backlight pin).");
-  m.def(
-      "backlight_active_low", [](bool on) { LCDsetBacklightActiveLow(on); }, "on"_a,
-      "For boards whose backlight lights when its pin is low: backlight(True) then drives it "
-      "low.");
-#endif
+  d.def("upside_down", method<Driver>([](bool on) { LCDsetUpsideDown(on); }), "on"_a,
+        "Turns the picture by 180 degrees as frames are sent (for a panel mounted upside down).");
+  d.def("backlight_pin", method<Driver>([](long pin) { LCDsetBacklightPin(u8(pin)); }), "pin"_a,
+        "Names the pin that drives the backlight and makes it an output.");
+  d.def("backlight", method<Driver>([](bool on) { LCDsetBacklight(on); }), "on"_a,
+        "Switches the backlight (nothing without a backlight pin).");
+  d.def("backlight_active_low", method<Driver>([](bool on) { LCDsetBacklightActiveLow(on); }),
+        "on"_a,
+        "For boards whose backlight lights when its pin is low: backlight(True) then drives it "
+        "low.");
 
+  // Frame buffer
+  d.def("clear", method<Driver>(&LCDclear),
+        "Clears the frame buffer (all light) and homes the text cursor. Sends nothing.");
+  d.def("pixel",
+        method<Driver>([](long x, long y, long color) { LCDsetPixel(u8(x), u8(y), u8(color)); }),
+        "x"_a, "y"_a, "color"_a = 1,
+        "Sets (color 1) or clears (color 0) one pixel; off the panel: nothing.");
+  d.def("get_pixel",
+        method<Driver>([](long x, long y) { return static_cast<int>(LCDgetPixel(u8(x), u8(y))); }),
+        "x"_a, "y"_a, "The frame buffer's pixel: 1 dark, 0 light (and 0 off the panel).");
+
+  // Text
+  d.def("text", method<Driver>([](long x, long y, const py::object &text) {
+          LCDdrawstring(u8(x), u8(y), font_codes(text).c_str());
+        }),
+        "x"_a, "y"_a, "text"_a,
+        "Draws text with its first cell's top-left pixel at (x, y) (LCDdrawstring()): 6 x 8 "
+        "cells, wrapping at the right edge, '\\n' starting a new line. A str is drawn in code "
+        "page 437's characters ('?' for any other); bytes are the font's codes as they stand.");
+  d.def("write", method<Driver>([](const py::object &text) {
+          for (char c : font_codes(text)) LCDwrite(static_cast<uint8_t>(c));
+        }),
+        "text"_a, "Draws text at the text cursor and moves it on (LCDwrite() per code).");
+  d.def("char", method<Driver>([](long x, long y, const py::object &c) {
+          LCDdrawchar(u8(x), u8(y), font_code(c));
+        }),
+        "x"_a, "y"_a, "c"_a,
+        "Draws one 6 x 8 cell at (x, y) (LCDdrawchar()): a one-character str or a font code. A "
+        "cell past column 78 or below row 47 is not drawn.");
+  d.def("cursor", method<Driver>([](long x, long y) { LCDsetCursor(u8(x), u8(y)); }), "x"_a, "y"_a,
+        "Places the text cursor for write().");
+  d.def("text_color", method<Driver>([](long color) { LCDsetTextColor(u8(color)); }), "color"_a,
+        "Text colour: 1 dark ink on light cells (as init() sets), 0 light ink on dark cells.");
+  d.def("text_size", method<Driver>([](long size) { LCDsetTextSize(u8(size)); }), "size"_a,
+        "Text size, 1-4 (0 is taken as 1, more as 4): each pixel of a cell drawn as a size x size "
+        "block, the cursor moving by the larger cell.");
+
+  // Fonts and UTF-8 text
+  d.def("set_font", method<Driver>([](const py::object &name) { LCDsetFont(font_named(name)); }),
+        "name"_a = py::none(),
+        "Chooses the font of the text calls (LCDsetFont()): one of FONTS (\"small\" 4 x 6, "
+        "\"text\" proportional 11 rows a line, \"digits\" 12 x 24), or None for the built-in "
+        "6 x 8 font. With a font, char(), text() and write() take a str as Latin-1 ('?' for "
+        "other characters) and bytes as Latin-1 code points; text_utf8() takes any text.");
+  d.def("text_utf8", method<Driver>([](long x, long y, const py::object &text) {
+          LCDdrawstringUTF8(u8(x), u8(y), utf8_text(text).c_str());
+        }),
+        "x"_a, "y"_a, "text"_a,
+        "Draws text as UTF-8 at (x, y) in the font in use (LCDdrawstringUTF8()). With the "
+        "built-in font characters show as their code page 437 glyphs; a character the font "
+        "lacks, and malformed UTF-8 in bytes, draw one replacement glyph each.");
+  d.def("utf8_mode", method<Driver>([](bool on) { LCDsetUTF8(on ? 1 : 0); }), "on"_a,
+        "UTF-8 mode for write() and text() (LCDsetUTF8()): their bytes are decoded as "
+        "UTF-8, a sequence gathered across calls; a str goes as UTF-8.");
+  d.def("text_width", method<Driver>([](const py::object &text) {
+          return LCDtextWidth(utf8_text(text).c_str());
+        }),
+        "text"_a,
+        "The width in columns of the text's widest line in the font and size in use "
+        "(LCDtextWidth()): the sum of its cells' advances.");
+  d.def("text_height", method<Driver>([](const py::object &text) {
+          return LCDtextHeight(utf8_text(text).c_str());
+        }),
+        "text"_a,
+        "The text's height in rows (LCDtextHeight()): its lines (one more than its newlines) "
+        "times the line height, in the font and size in use.");
+
+  // Shapes
+  d.def("line", method<Driver>([](long x0, long y0, long x1, long y1, long color) {
+          LCDdrawline(u8(x0), u8(y0), u8(x1), u8(y1), u8(color));
+        }),
+        "x0"_a, "y0"_a, "x1"_a, "y1"_a, "color"_a = 1,
+        "Draws the line from (x0, y0) to (x1, y1), both ends included.");
+  d.def("rect", method<Driver>([](long x, long y, long w, long h, long color) {
+          LCDdrawrect(u8(x), u8(y), u8(w), u8(h), u8(color));
+        }),
+        "x"_a, "y"_a, "w"_a, "h"_a, "color"_a = 1,
+        "Draws the outline of the w x h rectangle whose top-left pixel is (x, y).");
+  d.def("fill_rect", method<Driver>([](long x, long y, long w, long h, long color) {
+          LCDfillrect(u8(x), u8(y), u8(w), u8(h), u8(color));
+        }),
+        "x"_a, "y"_a, "w"_a, "h"_a, "color"_a = 1,
+        "Fills the w x h rectangle whose top-left pixel is (x, y).");
+  d.def("circle", method<Driver>([](long x0, long y0, long r, long color) {
+          LCDdrawcircle(u8(x0), u8(y0), u8(r), u8(color));
+        }),
+        "x0"_a, "y0"_a, "r"_a, "color"_a = 1,
+        "Draws the outline of the circle of radius r around (x0, y0).");
+  d.def("fill_circle", method<Driver>([](long x0, long y0, long r, long color) {
+          LCDfillcircle(u8(x0), u8(y0), u8(r), u8(color));
+        }),
+        "x0"_a, "y0"_a, "r"_a, "color"_a = 1, "Draws the disc of radius r around (x0, y0).");
+  d.def("hline", method<Driver>([](long x, long y, long w, long color) {
+          LCDdrawhline(u8(x), u8(y), u8(w), u8(color));
+        }),
+        "x"_a, "y"_a, "w"_a, "color"_a = 1,
+        "Draws the horizontal line of w pixels from (x, y) to the right (LCDdrawhline()).");
+  d.def("vline", method<Driver>([](long x, long y, long h, long color) {
+          LCDdrawvline(u8(x), u8(y), u8(h), u8(color));
+        }),
+        "x"_a, "y"_a, "h"_a, "color"_a = 1,
+        "Draws the vertical line of h pixels from (x, y) down (LCDdrawvline()).");
+  d.def("triangle",
+        method<Driver>([](long x0, long y0, long x1, long y1, long x2, long y2, long color) {
+          LCDdrawtriangle(u8(x0), u8(y0), u8(x1), u8(y1), u8(x2), u8(y2), u8(color));
+        }),
+        "x0"_a, "y0"_a, "x1"_a, "y1"_a, "x2"_a, "y2"_a, "color"_a = 1,
+        "Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): its three lines.");
+  d.def("fill_triangle",
+        method<Driver>([](long x0, long y0, long x1, long y1, long x2, long y2, long color) {
+          LCDfilltriangle(u8(x0), u8(y0), u8(x1), u8(y1), u8(x2), u8(y2), u8(color));
+        }),
+        "x0"_a, "y0"_a, "x1"_a, "y1"_a, "x2"_a, "y2"_a, "color"_a = 1,
+        "Fills the triangle: in every row, from its outline's leftmost to its rightmost pixel.");
+  d.def("round_rect", method<Driver>([](long x, long y, long w, long h, long r, long color) {
+          LCDdrawroundrect(u8(x), u8(y), u8(w), u8(h), u8(r), u8(color));
+        }),
+        "x"_a, "y"_a, "w"_a, "h"_a, "r"_a, "color"_a = 1,
+        "Draws the outline of the w x h rectangle at (x, y) with corners of radius r, cut to "
+        "(min(w, h) - 1) // 2.");
+  d.def("fill_round_rect", method<Driver>([](long x, long y, long w, long h, long r, long color) {
+          LCDfillroundrect(u8(x), u8(y), u8(w), u8(h), u8(r), u8(color));
+        }),
+        "x"_a, "y"_a, "w"_a, "h"_a, "r"_a, "color"_a = 1,
+        "Fills the w x h rectangle at (x, y) with corners of radius r, cut as for round_rect().");
+  d.def("ellipse", method<Driver>([](long x0, long y0, long rx, long ry, long color) {
+          LCDdrawellipse(u8(x0), u8(y0), u8(rx), u8(ry), u8(color));
+        }),
+        "x0"_a, "y0"_a, "rx"_a, "ry"_a, "color"_a = 1,
+        "Draws the outline of the ellipse with radii rx (across) and ry (down) around (x0, y0).");
+  d.def("fill_ellipse", method<Driver>([](long x0, long y0, long rx, long ry, long color) {
+          LCDfillellipse(u8(x0), u8(y0), u8(rx), u8(ry), u8(color));
+        }),
+        "x0"_a, "y0"_a, "rx"_a, "ry"_a, "color"_a = 1,
+        "Fills the ellipse with radii rx and ry around (x0, y0).");
+
+  // Bitmaps and logo
+  d.def("bitmap", method<Driver>(&bitmap), "x"_a, "y"_a, "data"_a, "w"_a, "h"_a, "color"_a = 1,
+        "Draws a w x h bitmap with its top-left pixel at (x, y): banded bytes like the "
+        "frame buffer's, w * ceil(h / 8) of them (img2bitmap writes such tables). Set "
+        "bits are drawn in color, clear bits leave the frame buffer as it is.");
+  d.def("logo", method<Driver>(&logo),
+        "Replaces the frame buffer with the built-in logo and sends it (LCDshowLogo()); a "
+        "frame, as show() is.");
+
+  // ---- The emulated panel ------------------------------------------------
+  py::class_<Emulator> e(m, "Emulator",
+                         "The emulated panel behind the GPIO calls, as static methods (none "
+                         "with a real backend); pcd8544.EmulatedPanel adds Pillow images.");
+  e.def(py::init<>());
 #if PCD8544_PYTHON_EMULATED
-  std::atexit(finish_python_on_exit);
-  py::module_ emu = m.def_submodule("emulator", "The emulated panel behind the GPIO calls.");
-  emu.def("frame", &end_frame,
-          "Ends a frame now, as a show() does: live view, PNG, sheet, exit-after count.");
-  emu.def("frame_count", &pcd8544_emu_frame_count, "Frames ended so far.");
-  emu.def(
-      "pixel", [](int x, int y) { return pcd8544_emu_pixel(x, y); }, "x"_a, "y"_a,
-      "The glass now: 1 dark, 0 light, -1 off the panel.");
-  emu.def(
-      "ascii",
-      [] {
-        std::vector<char> text(PCD8544_EMU_ASCII_SIZE);
-        if (pcd8544_emu_ascii(text.data(), text.size()) != 0) {
-          throw std::runtime_error("cannot render the glass");
-        }
-        return std::string(text.data());
-      },
-      "The glass as 48 lines of 84 characters, '#' dark and '.' light, each ended by '\\n'.");
-  emu.def(
-      "write_png",
-      [](const std::string &path, int scale) {
-        std::fflush(stderr);
-        if (pcd8544_emu_write_png(path.c_str(), scale) != 0) {
-          throw std::runtime_error("cannot write the PNG " + path + " (the reason is on stderr)");
-        }
-      },
-      "path"_a, "scale"_a = 4,
-      "Writes the glass as a PNG in the panel's colours, scale (1-64) image pixels per panel "
-      "pixel.");
-  emu.def("fault_count", &pcd8544_emu_fault_count,
-          "Protocol faults recorded since the start (or the last clear_faults()).");
-  emu.def(
-      "faults",
-      [] {
-        std::vector<std::string> lines;
-        char text[512];
-        const uint64_t count = pcd8544_emu_fault_count();
-        for (uint64_t i = 0; i < count; i++) {
-          if (pcd8544_emu_fault_text(i, text, sizeof text) == 0) lines.emplace_back(text);
-        }
-        return lines;
-      },
-      "The recorded protocol faults, one line each.");
-  emu.def("clear_faults", &pcd8544_emu_clear_faults, "Forgets the recorded faults.");
+  e.def("frame", method<Emulator>(&end_frame),
+        "Ends a frame now, as a show() does: live view, PNG, sheet, exit-after count.");
+  e.def("frame_count", method<Emulator>(&pcd8544_emu_frame_count), "Frames ended so far.");
+  e.def("pixel", method<Emulator>([](int x, int y) { return pcd8544_emu_pixel(x, y); }), "x"_a,
+        "y"_a, "The glass now: 1 dark, 0 light, -1 off the panel.");
+  e.def("ascii", method<Emulator>(&glass_ascii),
+        "The glass as 48 lines of 84 characters, '#' dark and '.' light, each ended by "
+        "'\\n'.");
+  e.def("write_png", method<Emulator>(&write_png), "path"_a, "scale"_a = 4,
+        "Writes the glass as a PNG in the panel's colours, scale (1-64) image pixels per "
+        "panel pixel.");
+  e.def("fault_count", method<Emulator>(&pcd8544_emu_fault_count),
+        "Protocol faults recorded since the start (or the last clear_faults()).");
+  e.def("faults", method<Emulator>(&faults), "The recorded protocol faults, one line each.");
+  e.def("clear_faults", method<Emulator>(&pcd8544_emu_clear_faults),
+        "Forgets the recorded faults.");
 #endif
 }

@@ -26,7 +26,8 @@ case $mode in
     "$python" -m mypy --strict --config-file "$config" --cache-dir "$work/cache" \
       "$every_call" "$source"/python/examples/*.py ;;
   stubs)
-    PYTHONPATH=$built "$python" -m mypy.stubtest --mypy-config-file "$config" pcd8544
+    PYTHONPATH=$built "$python" -m mypy.stubtest --mypy-config-file "$config" \
+      --allowlist "$source/python/tests/typing/stubtest_allowlist.txt" pcd8544
     # The calls without the ones that are wrong on purpose.
     sed '/^# Wrong on purpose/,$d' "$every_call" >"$work/every_call_runs.py"
     PYTHONPATH=$built PCD8544_EMU_VIEW=never PCD8544_EMU_NO_SLEEP=1 \

@@ -57,7 +57,7 @@ import os, sys
 import pcd8544
 folder = os.path.dirname(pcd8544.__file__)
 assert folder == os.path.join(sys.argv[1], "pcd8544"), folder
-for name in ("py.typed", "__init__.pyi", "_pcd8544.pyi", "luma.py"):
+for name in ("py.typed", "_pcd8544.pyi", "luma.py"):
     assert os.path.exists(os.path.join(folder, name)), name
 print("installed:", folder, pcd8544.BACKEND)
 PY

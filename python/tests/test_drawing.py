@@ -58,10 +58,12 @@ def test_get_pixel_reads_the_buffer_and_nothing_off_the_panel(lcd):
     assert (lcd.get_pixel(83, 47), lcd.get_pixel(82, 47), lcd.get_pixel(84, 47)) == (1, 0, 0)
 
 
-# A str is drawn in code page 437's characters, shifted where the font is.
+# A str is drawn in code page 437's characters, shifted where the font is,
+# its symbols included, as the driver's UTF-8 calls draw them.
 @pytest.mark.parametrize("text, code", [("é", 0x82), ("░", 176), ("│", 178), ("°", 247),
-                                        ("€", ord("?")), (b"\xf8", 0xF8),
-                                        (bytearray(b"\xf8"), 0xF8)])
+                                        ("\u263a", 1), ("\u2302", 127), ("\u00a0", 254),
+                                        ("€", ord("?")), ("\u2593", ord("?")),
+                                        (b"\xf8", 0xF8), (bytearray(b"\xf8"), 0xF8)])
 def test_text_characters_are_the_fonts_codes(lcd, text, code):
     lcd.text(0, 0, text)
     drawn = buffer_picture(lcd.buffer, 0, 0, 6, 8)
@@ -93,7 +95,6 @@ def test_refused_arguments(lcd, call, error):
     assert bytes(lcd.buffer) == bytes(504)
 
 
-@pytest.mark.skipif(not hasattr(pcd8544.Display, "text_size"), reason="driver without text size")
 def test_text_size_and_colour(lcd):
     lcd.text_size(2)
     lcd.text_color(0)
@@ -128,11 +129,6 @@ SHAPE_CASES = {
                      picture(".#####.", "#######", ".#####.")),
 }
 
-needs_shapes = pytest.mark.skipif(not hasattr(pcd8544.Display, "triangle"),
-                                  reason="driver without triangles, rounded rectangles, ellipses")
-
-
-@needs_shapes
 @pytest.mark.parametrize("name", SHAPE_CASES)
 def test_shape_call(lcd, name):
     draw, region, expected = SHAPE_CASES[name]
@@ -140,7 +136,6 @@ def test_shape_call(lcd, name):
     assert buffer_picture(lcd.buffer, *region) == expected
 
 
-@needs_shapes
 @pytest.mark.parametrize("draw", [
     lambda d: d.hline(0, 1, 3, 0),
     lambda d: d.vline(1, 0, 3, 0),

@@ -45,9 +45,12 @@ def test_image_and_png_of_the_glass(lcd, tmp_path):
     assert Image.open(tmp_path / "glass.png").size == (168, 96)
     with pytest.raises(RuntimeError, match="PNG"):
         pcd8544.emulator.write_png(str(tmp_path / "no" / "such" / "dir.png"))
+    # A NUL would end the path early in C: refused, nothing written.
+    with pytest.raises(ValueError, match="NUL"):
+        pcd8544.emulator.write_png(str(tmp_path / "a\0b.png"))
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["glass.png"]
 
 
-@pytest.mark.skipif(not hasattr(pcd8544, "DISPLAY_INVERSE"), reason="driver without display modes")
 def test_display_mode_shows_on_the_glass_not_in_the_buffer(lcd):
     lcd.pixel(0, 0)
     lcd.show()
@@ -57,6 +60,19 @@ def test_display_mode_shows_on_the_glass_not_in_the_buffer(lcd):
         assert buffer_picture(lcd.buffer, 0, 0, 2, 1) == "#."
     finally:
         lcd.display_mode(pcd8544.DISPLAY_NORMAL)
+
+
+def test_image_without_pillow_names_what_to_install(tmp_path):
+    run = run_python("import sys\n"
+                     "sys.modules['PIL'] = None  # as where Pillow is not installed\n"
+                     "import pcd8544\n"
+                     "try:\n"
+                     "    pcd8544.emulator.image()\n"
+                     "except ModuleNotFoundError as e:\n"
+                     "    print(e.name, e)\n",
+                     tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.startswith("PIL ") and "pcd8544[image]" in run.stdout, run.stdout
 
 
 def test_faults_are_recorded_and_cleared(tmp_path):
@@ -86,20 +102,28 @@ def test_failed_setup_raises_with_the_backends_message(tmp_path):
 
 
 def test_exit_after_ends_the_script_like_a_normal_end(tmp_path):
+    # The last frame raises SystemExit(0): finally blocks and atexit
+    # functions run, and a frame drawn there (as luma's clean-up draws one)
+    # is not ended again.
     run = run_python("import atexit, pcd8544, sys\n"
-                     "atexit.register(lambda: print('atexit ran'))\n"
                      "lcd = pcd8544.Display().init()\n"
-                     "for n in range(10):\n"
-                     "    print('frame', n)\n"
-                     "    sys.stderr.write(f'err {n}\\n')\n"
-                     "    lcd.text(0, 0, str(n))\n"
-                     "    lcd.show()\n"
-                     "print('not reached')\n",
+                     "atexit.register(lambda: (lcd.show(), print('atexit ran',\n"
+                     "                         pcd8544.emulator.frame_count())))\n"
+                     "try:\n"
+                     "    for n in range(10):\n"
+                     "        print('frame', n)\n"
+                     "        sys.stderr.write(f'err {n}\\n')\n"
+                     "        lcd.text(0, 0, str(n))\n"
+                     "        lcd.show()\n"
+                     "    print('not reached')\n"
+                     "finally:\n"
+                     "    print('finally ran')\n",
                      tmp_path, env={"PCD8544_EMU_EXIT_AFTER": "2", "PCD8544_EMU_PNG": "f%d.png"})
     assert run.returncode == 0, run.stderr
     # stdout is a pipe here, so fully buffered: flushed all the same.
-    assert run.stdout == "frame 0\nframe 1\natexit ran\n"
-    assert "err 1" in run.stderr
+    assert run.stdout == "frame 0\nframe 1\nfinally ran\natexit ran 2\n"
+    assert "err 1" in run.stderr and "Traceback" not in run.stderr, run.stderr
+    assert "Exception" not in run.stderr, run.stderr
     assert sorted(p.name for p in tmp_path.iterdir()) == ["f1.png", "f2.png"]
 
 

@@ -12,8 +12,7 @@ def lcd_font(lcd):
     yield lcd
     lcd.set_font(None)
     lcd.utf8_mode(False)
-    if hasattr(lcd, "text_size"):
-        lcd.text_size(1)
+    lcd.text_size(1)
 
 
 def test_the_fonts_are_named():
@@ -102,6 +101,21 @@ def test_measured_width_centres_a_title(lcd_font):
 def test_refusals(lcd_font, call):
     with pytest.raises((ValueError, TypeError)):
         call(lcd_font)
+
+
+def test_a_lone_surrogate_is_replaced_as_text_replaces_it(lcd_font):
+    for font in (None, "small"):
+        lcd_font.set_font(font)
+        lcd_font.clear()
+        lcd_font.text(0, 0, "a\ud800b")
+        as_text = bytes(lcd_font.buffer)
+        lcd_font.clear()
+        lcd_font.text_utf8(0, 0, "a\ud800b")
+        assert bytes(lcd_font.buffer) == as_text, font
+        lcd_font.clear()
+        lcd_font.text_utf8(0, 0, "a?b")
+        assert bytes(lcd_font.buffer) == as_text, font
+        assert lcd_font.text_width("\udfff") == lcd_font.text_width("?")
 
 
 def test_text_takes_a_str_as_latin_1_with_a_font(lcd_font):

@@ -144,3 +144,24 @@ def test_luma_example_ends_by_itself_with_its_first_screen(tmp_path):
     glass = Image.open(tmp_path / "luma1.png")
     # The title's frame round the edge: the PNG's corner pixels are dark.
     assert glass.convert("L").getpixel((0, 0)) < 128
+
+
+def test_spi_options_as_display_takes_them_and_unknown_ones_refused(tmp_path):
+    run = run_python("import pcd8544\n"
+                     "from luma.core.render import canvas\n"
+                     "from pcd8544.luma import pcd8544 as device\n"
+                     "for wrong in ({'spi': 0, 'spi_speed': 5000000}, {'spi': 0, 'cols': 4}):\n"
+                     "    try:\n"
+                     "        device(**wrong)\n"
+                     "    except (ValueError, TypeError) as e:\n"
+                     "        print(type(e).__name__, e)\n"
+                     "d = device(spi=0, dc=2, rst=4, spi_speed=1000000)\n"
+                     "with canvas(d) as draw:\n"
+                     "    draw.point((0, 0), fill='white')\n"
+                     "print(pcd8544.emulator.ascii()[:3], pcd8544.emulator.faults())\n",
+                     tmp_path)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert lines[0].startswith("ValueError SPI speed 5000000 Hz"), lines
+    assert lines[1].startswith("TypeError ") and "cols" in lines[1], lines
+    assert lines[2] == "#.. []"

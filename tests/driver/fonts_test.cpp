@@ -121,6 +121,67 @@ TEST_F(FontsTest, CodePointsTheBuiltinFontLacksDrawTheSmallSquare) {
     EXPECT_EQ(draw_utf8(nullptr, s), write_codes(nullptr, {kBuiltinReplacement})) << s;
 }
 
+// UTF-8 of a code point below the surrogates or above them.
+std::string utf8_of(uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | cp >> 6);
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | cp >> 12);
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | cp >> 18);
+    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// LCDfontCode() names the code that draws a code point as the UTF-8 calls
+// draw it, for every code point of the Basic Multilingual Plane; -1 exactly
+// where they draw the replacement glyph for want of one (and each of the
+// built-in font's codes 1-254 is named for some code point).
+TEST_F(FontsTest, FontCodeIsTheCodeTheUtf8CallsDrawWith) {
+  const Outcome replacement = write_codes(nullptr, {kBuiltinReplacement});
+  std::vector<int> named(256);
+  for (uint32_t cp = 1; cp < 0x10000; cp++) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    restart(nullptr);
+    const int code = LCDfontCode(cp);
+    const Outcome drawn = draw_utf8(nullptr, utf8_of(cp));
+    if (code < 0) {
+      ASSERT_EQ(drawn, replacement) << std::hex << cp;
+      continue;
+    }
+    ASSERT_LT(code, 255) << std::hex << cp;
+    ASSERT_EQ(drawn, write_codes(nullptr, {code})) << std::hex << cp;
+    named[code]++;
+  }
+  for (int code = 1; code < 255; code++) EXPECT_GE(named[code], 1) << code;
+  for (uint32_t cp : {0x10000u, 0x1F600u, 0x10FFFFu}) EXPECT_EQ(LCDfontCode(cp), -1);
+
+  // With a font: Latin-1, code point for code.
+  restart(&pcd8544_font_small);
+  EXPECT_EQ(LCDfontCode('A'), 'A');
+  EXPECT_EQ(LCDfontCode(0xE9), 0xE9);
+  EXPECT_EQ(LCDfontCode(0xFF), 0xFF);
+  EXPECT_EQ(LCDfontCode(0x100), -1);
+  EXPECT_EQ(LCDfontCode(0x20AC), -1);
+}
+
+TEST_F(FontsTest, Utf8ModeIsReadBack) {
+  EXPECT_EQ(LCDgetUTF8(), 0);
+  LCDsetUTF8(7);
+  EXPECT_EQ(LCDgetUTF8(), 1);
+  LCDsetUTF8(0);
+  EXPECT_EQ(LCDgetUTF8(), 0);
+}
+
 // ---- The decoder -------------------------------------------------------------
 
 // Each malformed piece is one replacement (R); what follows it is read again.

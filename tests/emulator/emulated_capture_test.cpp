@@ -167,6 +167,21 @@ std::optional<Gif> read_gif(const std::string &file) {
   return out;
 }
 
+// PCD8544_EMU_EXIT_AFTER: the frame that completes the run says so (delay()
+// then ends the program; a binding ends it its own way), and a frame asked
+// for after it, as a language runtime's clean-up may, is not ended.
+TEST_F(Captures, TheFrameThatCompletesTheRunSaysSoAndLaterFramesAreNotEnded) {
+  EmulatedSettings s = quiet();
+  s.png = path("f%d.png");
+  s.exit_after = 2;
+  EmulatedPanel panel(s);
+  EXPECT_FALSE(panel.end_frame());
+  EXPECT_TRUE(panel.end_frame());
+  EXPECT_FALSE(panel.end_frame());
+  EXPECT_EQ(panel.frames(), 2u);
+  EXPECT_TRUE(only_files({"f1.png", "f2.png"}));
+}
+
 TEST_F(Captures, PngReplacesTheOldFileWholeAndLeavesNothingBeside) {
   EmulatedSettings s = quiet();
   s.png = path("glass.png");

@@ -164,6 +164,8 @@ class GpiodSpiTest : public ::testing::Test {
   void SetUp() override {
     pcd8544_gpiod_release();
     spidev = Spidev{};
+    // A second SetUp() without TearDown() would leave the first folder behind.
+    ASSERT_TRUE(dev_.empty()) << "SetUp() again before TearDown()";
     char pattern[] = "/tmp/pcd8544_gpiod_spi_test.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dev_ = pattern;
@@ -175,6 +177,7 @@ class GpiodSpiTest : public ::testing::Test {
     pcd8544_gpiod_release();
     EXPECT_TRUE(spidev_closed());
     std::filesystem::remove_all(dev_);
+    dev_.clear();
   }
 
   int setup(int channel, int speed) {
@@ -269,9 +272,13 @@ TEST_F(GpiodSpiTest, SaysInOneLineWhyAChannelCannotBeOpened) {
        "SPI channel -1 does not exist: use 0 (CE0) or 1 (CE1)"},
       {"no speed", 0, 0, "", 0, 0, EINVAL, "SPI speed 0 Hz: use a speed above 0"},
   };
+  // Each case on a scratch /dev of its own: the fixture's for the first.
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    if (&c != cases) {
+      TearDown();
+      SetUp();
+    }
     if (c.refused_open == "-")
       std::filesystem::remove(dev_ + "/spidev0." + std::to_string(c.channel));
     else if (!c.refused_open.empty())
@@ -292,7 +299,6 @@ TEST_F(GpiodSpiTest, SaysInOneLineWhyAChannelCannotBeOpened) {
     EXPECT_TRUE(spidev_closed());
     unsigned char byte = 0;
     EXPECT_EQ(wiringPiSPIDataRW(c.channel < 0 ? 0 : c.channel % 2, &byte, 1), -1);
-    TearDown();
   }
 }
 
