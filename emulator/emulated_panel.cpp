@@ -402,8 +402,9 @@ void EmulatedPanel::finish() {
   sigset_t fatal = fatal_signals(), before;
   pthread_sigmask(SIG_BLOCK, &fatal, &before);
   // What the program left on the glass after its last frame (a cleared and
-  // powered-down panel, say) is the last picture, and the view shows it.
-  if (settings_valid_ && frames_ > 0) {
+  // powered-down panel, say) is the last picture, and the view shows it;
+  // but a run PCD8544_EMU_EXIT_AFTER ended has exactly the frames asked for.
+  if (settings_valid_ && frames_ > 0 && !run_complete_) {
     Glass now;
     capture_glass(panel_, now);
     if (!(now == glass_)) show_frame();

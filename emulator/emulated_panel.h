@@ -73,7 +73,8 @@ class EmulatedPanel {
   void sleep(unsigned int ms) const;
   // Writes what is pending (the sheet, the GIF's end) and gives the terminal
   // back. When the glass changed since the last frame, what it shows now is
-  // one frame more, the last picture. Runs at exit (and when the program
+  // one frame more, the last picture (not after PCD8544_EMU_EXIT_AFTER's
+  // frames: that run has the frames it asked for). Runs at exit (and when the program
   // raises a signal it caught itself); later frames take no more pictures.
   void finish();
 
