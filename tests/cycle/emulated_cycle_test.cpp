@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 #ifndef PROGRAM_ON_EMULATED_PANEL
 #error "the build names the status program linked with the emulated backend"
 #endif
@@ -41,14 +43,6 @@ struct Report {
 
 class EmulatedCycle : public testing::Test {
  protected:
-  void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pcd8544-cycle-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Report run(std::vector<std::string> settings, Terminal terminal, int cols = 80, int rows = 24) {
     const std::string report_path = (dir_ / "report").string();
     settings.push_back("PCD8544_EMU_NO_SLEEP=1");
@@ -119,7 +113,8 @@ class EmulatedCycle : public testing::Test {
     }
   }
 
-  fs::path dir_;
+  pcd8544::test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(EmulatedCycle, ViewOffNoCaptures) {

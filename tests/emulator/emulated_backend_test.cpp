@@ -14,6 +14,7 @@
 
 #include "pcd8544_emulator.h"
 #include "png_file.h"
+#include "temp_folder.h"
 
 #ifndef EMULATED_BACKEND_PROGRAM
 #error "the build names the program linked with the emulated backend"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 struct Outcome {
   int status = -1;  // exit status, or -1 if the program did not exit
   std::string out, err;
-  fs::path dir;
+  test::TempFolder folder;  // where it ran, removed with the outcome
+  fs::path dir = folder.path();
 };
 
 std::string slurp(const fs::path &path) {
@@ -39,10 +41,7 @@ std::string slurp(const fs::path &path) {
 // Runs the program in a fresh directory with only the given settings (and
 // no sleep), standard output and error to files.
 Outcome run(std::vector<std::string> settings, std::vector<std::string> args = {}) {
-  char tmpl[] = "/tmp/pcd8544-emulated-XXXXXX";
   Outcome r;
-  if (!mkdtemp(tmpl)) return r;
-  r.dir = tmpl;
   settings.push_back("PCD8544_EMU_NO_SLEEP=1");
 
   const pid_t pid = fork();
@@ -94,7 +93,6 @@ TEST(EmulatedBackend, TakesPicturesAndExitsAfterTheFramesAsked) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->width, 2 + 2 * (kWidth + 2));
   EXPECT_EQ(sheet->height, 2 + 2 * (kHeight + 2));
-  fs::remove_all(r.dir);
 }
 
 // The same frames over the SPI link, whole or partial: the model is fed
@@ -113,7 +111,6 @@ TEST(EmulatedBackend, TakesTheSameFramesOverSpi) {
     for (int frame = 1; frame <= 3; frame++) {
       expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame);
     }
-    fs::remove_all(r.dir);
   }
 }
 
@@ -127,7 +124,6 @@ TEST(EmulatedBackend, ViewGoesToStandardErrorOncePerFrame) {
   EXPECT_NE(r.err.find("\u2514"), r.err.rfind("\u2514"));  // two frames drawn
   EXPECT_NE(r.err.find(" normal  Vop 45  frame 1  faults 0\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" normal  Vop 45  frame 2  faults 0\n"), std::string::npos) << r.err;
-  fs::remove_all(r.dir);
 }
 
 TEST(EmulatedBackend, FollowsTheWiringItIsGiven) {
@@ -146,7 +142,6 @@ TEST(EmulatedBackend, FollowsTheWiringItIsGiven) {
     EXPECT_EQ(r.status, 0);
     const char *status = c.lit ? " normal  Vop 45  frame 1" : " power-down  Vop 0  frame 1";
     EXPECT_NE(r.err.find(status), std::string::npos) << r.err;
-    fs::remove_all(r.dir);
   }
 }
 
@@ -156,7 +151,6 @@ TEST(EmulatedBackend, InvalidSettingFailsSetupWithOneLine) {
   EXPECT_EQ(r.out, "start\nsetup failed\n");
   EXPECT_EQ(r.err.rfind("pcd8544-emu: PCD8544_EMU_PINS=\"0,1,2\" is not valid", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  fs::remove_all(r.dir);
 }
 
 TEST(EmulatedBackend, ReportsTheFirstFaultsThenCounts) {
@@ -172,7 +166,6 @@ TEST(EmulatedBackend, ReportsTheFirstFaultsThenCounts) {
   expected += "pcd8544-emu: further faults are only counted\n";
   expected += "pcd8544-emu: 7 protocol faults in all\n";
   EXPECT_EQ(r.err, expected);
-  fs::remove_all(r.dir);
 }
 
 }  // namespace

@@ -35,14 +35,6 @@ namespace fs = std::filesystem;
 
 class Captures : public testing::Test {
  protected:
-  void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pcd8544-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const char *name) const { return (dir_ / name).string(); }
 
   // Settings for a panel in the test's own process: no view, no sleep.
@@ -119,7 +111,8 @@ class Captures : public testing::Test {
     return want == have;
   }
 
-  fs::path dir_;
+  test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 struct Gif {

@@ -20,9 +20,11 @@
 #include "gpiod_fake.h"
 #include "pcd8544_emulator.h"
 #include "pcd8544_gpiod.h"
+#include "temp_folder.h"
 
 namespace fake = pcd8544::test::gpiod_fake;
 namespace emu = pcd8544::emu;
+using pcd8544::test::TempFolder;
 
 namespace {
 
@@ -77,17 +79,8 @@ const std::vector<fake::Chip> kPi4 = {{"gpiochip0", "pinctrl-bcm2711", 58},
 // A scratch /dev holding a device file for each modelled chip.
 class GpiodBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pcd8544_gpiod_release();
-    char pattern[] = "/tmp/pcd8544_gpiod_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dev_ = pattern;
-  }
-
-  void TearDown() override {
-    pcd8544_gpiod_release();
-    std::filesystem::remove_all(dev_);
-  }
+  void SetUp() override { pcd8544_gpiod_release(); }
+  void TearDown() override { pcd8544_gpiod_release(); }
 
   // The board: its chips in the fake library and their files in the
   // scratch /dev, beside a few entries that are not GPIO chips.
@@ -102,7 +95,8 @@ class GpiodBackendTest : public ::testing::Test {
 
   int setup() { return pcd8544_gpiod_setup(dev_.c_str()); }
 
-  std::string dev_;
+  TempFolder dev_folder_;
+  const std::string dev_ = dev_folder_.path().string();
 };
 
 TEST_F(GpiodBackendTest, FindsTheHeaderChipByItsLabelWhateverItsNumber) {

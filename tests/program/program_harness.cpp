@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "temp_folder.h"
+
 #ifndef PCD8544_PROGRAM_UNDER_TEST
 #error "the build names the program's test binary"
 #endif
@@ -68,9 +70,8 @@ std::vector<std::string> ProgramRun::panels() const {
 }
 
 ProgramRun run_program(const std::string &script, int timeout_ms) {
-  char tmpl[] = "/tmp/pcd8544-program-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-  const fs::path dir = tmpl;
+  const TempFolder folder;
+  const fs::path &dir = folder.path();
   { std::ofstream(dir / "script") << script; }
 
   const pid_t pid = fork();
@@ -109,7 +110,6 @@ ProgramRun run_program(const std::string &script, int timeout_ms) {
   run.err = slurp(dir / "stderr");
   std::istringstream trace(slurp(dir / "trace"));
   for (std::string line; std::getline(trace, line);) run.trace.push_back(line);
-  fs::remove_all(dir);
   return run;
 }
 
