@@ -2,18 +2,13 @@
 // runs as a process with PCD8544_EMU_* settings, and its standard output,
 // standard error, exit status and PNGs are checked. No run sleeps: every one
 // sets PCD8544_EMU_NO_SLEEP.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "pcd8544_emulator.h"
 #include "png_file.h"
+#include "run_command.h"
 #include "temp_folder.h"
 
 #ifndef EMULATED_BACKEND_PROGRAM
@@ -31,40 +26,18 @@ struct Outcome {
   fs::path dir = folder.path();
 };
 
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs the program in a fresh directory with only the given settings (and
-// no sleep), standard output and error to files.
+// no sleep), standard output and error captured.
 Outcome run(std::vector<std::string> settings, std::vector<std::string> args = {}) {
   Outcome r;
   settings.push_back("PCD8544_EMU_NO_SLEEP=1");
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(r.dir.c_str()) != 0) _exit(98);
-    const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(98);
-    std::vector<char *> argv{const_cast<char *>(EMULATED_BACKEND_PROGRAM)};
-    for (auto &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (auto &s : settings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(99);
-  }
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    r.status = WEXITSTATUS(status);
-  }
-  r.out = slurp(r.dir / "stdout");
-  r.err = slurp(r.dir / "stderr");
+  test::Command command(EMULATED_BACKEND_PROGRAM, std::move(args));
+  command.env = std::move(settings);
+  command.dir = r.dir;
+  const test::Ended ended = test::run_command(command);
+  r.status = ended.exit_status;
+  r.out = ended.out;
+  r.err = ended.err;
   return r;
 }
 
