@@ -135,7 +135,7 @@ TEST_F(PartialRefresh, SendsTheWholeFrameWhenThePanelsMemoryIsNotKnown) {
     gpio_reset();
     LCDdisplayChanged();
     const bool spi = !spi_transfers().empty();
-    const auto bytes = spi ? decoded_spi_bytes() : decoded_bytes(gpio_events());
+    const auto bytes = decoded_bytes(gpio_events());
     EXPECT_EQ(bytes.size(), spi ? 507u : 517u);  // LCDdisplay()'s frame on that link
     EXPECT_EQ(data_bytes_in(bytes), kFrameBytes);
   }
@@ -161,14 +161,12 @@ TEST_F(PartialRefresh, OverSpiEachRunIsTwoTransfers) {
   LCDsetPixel(10, 0, 1);
   LCDsetPixel(50, 20, 1);
   LCDdisplayChanged();
-  // [Set Y, Set X] [run] twice, then [Set X 0, Set Y 0].
-  ASSERT_EQ(spi_transfers().size(), 5u);
-  EXPECT_EQ(spi_transfers()[0].bytes, (std::vector<uint8_t>{0x40, 0x8A}));
-  EXPECT_EQ(spi_transfers()[1].bytes, std::vector<uint8_t>{0x01});
-  EXPECT_EQ(spi_transfers()[2].bytes, (std::vector<uint8_t>{0x42, 0xB2}));
-  EXPECT_EQ(spi_transfers()[3].bytes, std::vector<uint8_t>{0x10});
-  EXPECT_EQ(spi_transfers()[4].bytes, (std::vector<uint8_t>{0x80, 0x40}));
-  EXPECT_EQ(gpio_events().size(), 5u);  // one D/C write per transfer
+  // [Set Y, Set X] [run] twice, then [Set X 0, Set Y 0], each transfer
+  // after one D/C write.
+  EXPECT_EQ(event_lines(gpio_events()),
+            (std::vector<std::string>{"write 2 0", "spi 0 40 8a", "write 2 1", "spi 0 01",
+                                      "write 2 0", "spi 0 42 b2", "write 2 1", "spi 0 10",
+                                      "write 2 0", "spi 0 80 40"}));
 }
 
 // ---- Randomized: any sequence of drawing and transfers ----------------------
@@ -228,11 +226,7 @@ TEST_P(RandomSequence, ThePanelAlwaysShowsTheFrameBufferAndNoByteOutsideTheChang
   emu::Controller panel;
   auto take_sent = [&] {
     panel.clear_received();
-    if (spi) {
-      replay_spi(panel);
-    } else {
-      replay(gpio_events(), panel);
-    }
+    replay(gpio_events(), panel);
     gpio_reset();
     return panel.received();
   };
