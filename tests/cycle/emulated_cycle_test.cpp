@@ -87,14 +87,14 @@ class EmulatedCycle : public testing::Test {
 
 TEST_F(EmulatedCycle, ViewOffNoCaptures) {
   const Report r = run({"PCD8544_EMU_VIEW=never", "PCD8544_EMU_EXIT_AFTER=1010"}, Terminal::kNone);
-  expect_flat(r, 1000, false);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 1000, false));
 }
 
 TEST_F(EmulatedCycle, PlainViewAndNumberedPngs) {
   const Report r = run(
       {"PCD8544_EMU_VIEW=always", "PCD8544_EMU_EXIT_AFTER=310", "PCD8544_EMU_PNG=frame%04d.png"},
       Terminal::kNone);
-  expect_flat(r, 300, false);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 300, false));
   EXPECT_TRUE(fs::exists(dir_ / "frame0310.png"));
 }
 
@@ -102,7 +102,7 @@ TEST_F(EmulatedCycle, PinnedBrailleViewWithSheetAndGif) {
   const Report r = run({"PCD8544_EMU_EXIT_AFTER=310", "PCD8544_EMU_SHEET=sheet.png:8",
                         "PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_SCALE=2"},
                        Terminal::kPinned, 80, 24);
-  expect_flat(r, 300, true);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 300, true));
   EXPECT_NE(r.terminal.find("\u2800"), std::string::npos) << "no Braille cell drawn";
   EXPECT_TRUE(fs::exists(dir_ / "sheet.png"));
   EXPECT_TRUE(fs::exists(dir_ / "run.gif"));
@@ -111,7 +111,7 @@ TEST_F(EmulatedCycle, PinnedBrailleViewWithSheetAndGif) {
 TEST_F(EmulatedCycle, RedrawnHalfBlockViewWithPng) {
   const Report r =
       run({"PCD8544_EMU_EXIT_AFTER=310", "PCD8544_EMU_PNG=glass.png"}, Terminal::kRedraw, 120, 50);
-  expect_flat(r, 300, false);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 300, false));
   EXPECT_NE(r.terminal.find("\u2580"), std::string::npos) << "no half block drawn";
   EXPECT_TRUE(fs::exists(dir_ / "glass.png"));
 }

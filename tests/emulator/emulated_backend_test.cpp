@@ -59,7 +59,7 @@ TEST(EmulatedBackend, TakesPicturesAndExitsAfterTheFramesAsked) {
   EXPECT_EQ(r.out, "start\nframe 1\nframe 2\nframe 3\n");  // the program's lines, no more
   EXPECT_EQ(r.err, "");
   for (int frame = 1; frame <= 3; frame++) {
-    expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame);
+    ASSERT_NO_FATAL_FAILURE(expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame));
   }
   EXPECT_FALSE(fs::exists(r.dir / "f04.png"));
   const auto sheet = test::read_png(r.dir / "sheet.png");
@@ -82,7 +82,7 @@ TEST(EmulatedBackend, TakesTheSameFramesOverSpi) {
     EXPECT_NE(r.err.find(" normal  Vop 45  frame 3  faults 0\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("pcd8544-emu:"), std::string::npos) << r.err;
     for (int frame = 1; frame <= 3; frame++) {
-      expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame);
+      ASSERT_NO_FATAL_FAILURE(expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame));
     }
   }
 }

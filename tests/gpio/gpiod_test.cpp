@@ -181,14 +181,15 @@ TEST_F(GpiodBackendTest, SetsLevelsInTheOrderWritten) {
 // carry the driver's commands and frame.
 TEST_F(GpiodBackendTest, CarriesTheDriversFramesToTheHeaderLines) {
   board(kPi4);
-  Output output = capture([&] {
-    ASSERT_EQ(setup(), 0);
-    LCDInit(0, 1, 2, 3, 4, 45);
-    LCDclear();
-    LCDsetPixel(0, 0, 1);
-    LCDsetPixel(83, 47, 1);
-    LCDdisplay();
-  });
+  Output output;
+  ASSERT_NO_FATAL_FAILURE(output = capture([&] {
+                            ASSERT_EQ(setup(), 0);
+                            LCDInit(0, 1, 2, 3, 4, 45);
+                            LCDclear();
+                            LCDsetPixel(0, 0, 1);
+                            LCDsetPixel(83, 47, 1);
+                            LCDdisplay();
+                          }));
   EXPECT_EQ(output.out, "");
   EXPECT_EQ(output.err, "");
   EXPECT_EQ(calls_starting("request"), (std::vector<std::string>{
@@ -338,10 +339,11 @@ TEST_F(GpiodBackendTest, ReportsEachPinProblemOnce) {
     SCOPED_TRACE(c.name);
     board(kPi4);
     c.arrange();
-    const Output output = capture([&] {
-      ASSERT_EQ(setup(), 0);
-      c.run();
-    });
+    Output output;
+    ASSERT_NO_FATAL_FAILURE(output = capture([&] {
+                              ASSERT_EQ(setup(), 0);
+                              c.run();
+                            }));
     EXPECT_EQ(output.err, "pcd8544 gpiod: " + c.message + "\n");
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(fake::calls(), c.calls);
@@ -453,10 +455,11 @@ TEST_F(GpiodBackendTest, ReleaseGivesBackEveryLineAndTheChip) {
 // rising edge.
 TEST_F(GpiodBackendTest, RequestsItsLinesLowSoTheFirstClockWriteIsARisingEdge) {
   board(kPi4);
-  const Output output = capture([&] {
-    ASSERT_EQ(setup(), 0);
-    LCDInit(0, 1, 2, 3, 4, 45);
-  });
+  Output output;
+  ASSERT_NO_FATAL_FAILURE(output = capture([&] {
+                            ASSERT_EQ(setup(), 0);
+                            LCDInit(0, 1, 2, 3, 4, 45);
+                          }));
   ASSERT_EQ(output.err, "");
   for (unsigned offset : {17u, 18u, 27u, 22u, 23u}) {
     SCOPED_TRACE(testing::Message() << "line " << offset);

@@ -131,7 +131,7 @@ TEST_F(PartialRefresh, SendsTheWholeFrameWhenThePanelsMemoryIsNotKnown) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     clear_panel_shown();
-    c.after_a_frame();
+    ASSERT_NO_FATAL_FAILURE(c.after_a_frame());
     gpio_reset();
     LCDdisplayChanged();
     const bool spi = !spi_transfers().empty();

@@ -90,7 +90,7 @@ const std::vector<Call> &byte_sending_calls() {
 
 TEST_F(SpiLink, InitSendsTheResetPulseOnRstThenTheCommandsAsOneTransfer) {
   ExtentReports extents;
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
 
   EXPECT_EQ(event_lines(gpio_events()), (Lines{"mode 2 1", "mode 4 1", "write 4 0", "spin 4000000",
                                                "write 4 1", "write 2 0", "spi 0 21 14 ad 20 0c"}));
@@ -129,7 +129,7 @@ TEST_F(SpiLink, EveryCallLeavesThePanelAsTheBitBangedLinkDoesWithItsBytes) {
     pcd8544_probe_reset();
     gpio_reset();
     draw_something();
-    init_spi();
+    ASSERT_NO_FATAL_FAILURE(init_spi());
     call.run();
     emu::Controller spi_panel;
     replay(gpio_events(), spi_panel);
@@ -150,7 +150,7 @@ TEST_F(SpiLink, EveryCallLeavesThePanelAsTheBitBangedLinkDoesWithItsBytes) {
 
 TEST_F(SpiLink, AFrameIsThreeTransfersEachAfterOneDcWrite) {
   draw_something();
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
   gpio_reset();
   const std::vector<uint8_t> drawn(pcd8544_buffer, pcd8544_buffer + sizeof pcd8544_buffer);
   LCDdisplay();
@@ -167,7 +167,7 @@ TEST_F(SpiLink, AFrameIsThreeTransfersEachAfterOneDcWrite) {
 TEST_F(SpiLink, TheGlassShowsTheFrameBuffer) {
   LCDdrawrect(1, 1, 20, 10, 1);
   LCDdrawstring(24, 2, "SPI");
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
   LCDdisplay();
   emu::Controller panel;
   replay(gpio_events(), panel);
@@ -192,7 +192,7 @@ TEST_F(SpiLink, SpeedsUpToTheControllersFourMegahertzAreTakenByTheNextInit) {
       EXPECT_EQ(errno, EINVAL);
     }
     gpio_reset();
-    init_spi();
+    ASSERT_NO_FATAL_FAILURE(init_spi());
     ASSERT_EQ(spi_setups().size(), 1u);
     EXPECT_EQ(static_cast<uint32_t>(spi_setups()[0].speed), c.result == 0 ? c.hz : 2'000'000u);
   }
@@ -216,7 +216,7 @@ TEST_F(SpiLink, AFailedSetupSendsNothingAndKeepsTheLinkInForce) {
 }
 
 TEST_F(SpiLink, LcdInitGoesBackToTheBitBangedLink) {
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
   init_bitbang();
   gpio_reset();
   LCDdisplay();
