@@ -1,6 +1,6 @@
 # Thin front over the CMake presets.
 #   make run         build and run the status program (emulated panel without GPIO hardware)
-#   make test        build and run every test
+#   make test        build and run every test (the skipped ones with their reasons)
 #   make install     install the build (PREFIX=/usr/local by default; DESTDIR is honoured)
 #   make test-cross  cross-build for arm64 and armhf and run every test under qemu-user
 #   make packages    Debian packages for arm64, armhf and this machine, in build/packages
@@ -10,6 +10,8 @@
 #   make test-debian this machine's packages installed and run on a Debian 12 system under qemu
 #   make test-pi     the program on emulated Raspberry Pis (BOARDS="zero 3b 4b", GPIOD="1 2"),
 #                    and test-pi-spi: its SPI build (SPI_BOARDS="3b zero")
+#   make test-drm    the kernel driver (kernel/) on an emulated Raspberry Pi 3, proved from
+#                    qemu's register log (tests/system/drm/test-drm.sh)
 #   make bench-pi    what a frame costs there, in guest instructions (COST_BOARDS="zero 3b")
 #   make bench       release build of the benchmarks, run, every figure a ratio
 #                    (OLD=<git revision>: the same beside that revision's driver)
@@ -25,7 +27,10 @@ CROSS ?= arm64 armhf
 
 .PHONY: all build run test sanitize install test-cross packages format format-check deps \
 	deps-cross clean packages-native test-debian deps-debian bench fuzz soak lint bench-pi \
-	deps-packages piuparts deps-piuparts
+	deps-packages piuparts deps-piuparts deps-run
+
+# CMake's build runs make again below this one: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 
 all: build
 
@@ -40,22 +45,36 @@ endef
 deps:
 	@tools/deps.sh
 
+# make run needs only the program's own packages; the test suites, the
+# benchmarks and the Python module are configured where theirs are found.
+deps-run:
+	@tools/deps.sh --run
+
 build: deps
 	$(call configure,$(PRESET))
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # The build's lines go to standard error: standard output is the program's
-# alone, so `make run | head -3` shows its banner.
-run: deps
+# alone, so `make run | head -3` shows its banner. Ctrl-C is the way out: the
+# shell waits for the program and ends well, so make reports no interrupted
+# recipe.
+run: deps-run
 	$(call configure,$(PRESET))
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi >&2
-	@build/$(PRESET)/app/pcd8544_rpi
+	@trap 'exit 0' INT; build/$(PRESET)/app/pcd8544_rpi
+
+# ctest names the tests it skipped; tools/ctest-skips.py adds why, from the
+# run's JUnit record.
+define ctest_run
+	@status=0; ctest --preset $(1) --output-junit $(CURDIR)/build/$(1)/ctest-junit.xml || status=$$?; \
+	/usr/bin/python3 tools/ctest-skips.py build/$(1)/ctest-junit.xml; exit $$status
+endef
 
 test: build
-	@ctest --preset $(PRESET)
+	$(call ctest_run,$(PRESET))
 
 sanitize:
-	@$(MAKE) --no-print-directory test PRESET=sanitize
+	@$(MAKE) test PRESET=sanitize
 
 install: build
 	@cmake --install build/$(PRESET) $(if $(PREFIX),--prefix $(PREFIX))
@@ -68,7 +87,8 @@ test-cross: deps-cross
 	  echo "== cross-$$arch"; \
 	  cmake --preset cross-$$arch >/dev/null; \
 	  cmake --build --preset cross-$$arch -j $(JOBS); \
-	  ctest --preset cross-$$arch; \
+	  status=0; ctest --preset cross-$$arch --output-junit $(CURDIR)/build/cross-$$arch/ctest-junit.xml || status=$$?; \
+	  /usr/bin/python3 tools/ctest-skips.py build/cross-$$arch/ctest-junit.xml; [ $$status -eq 0 ]; \
 	done
 
 # The Debian packages, built by dpkg-buildpackage from debian/ in a copy of
@@ -85,14 +105,18 @@ define debian_package
 endef
 
 deps-packages:
-	@tools/deps.sh --packages
+	@tools/deps.sh --packages $(NATIVE_ARCH)
 
 packages-native: deps-packages
 	$(call debian_package,$(NATIVE_ARCH))
 
-packages: deps-packages deps-cross packages-native
+# Every architecture's packaging tools and build dependencies checked at once
+# (for a user: one command line that installs all of them).
+packages:
+	@tools/deps.sh --packages $(NATIVE_ARCH) $(CROSS)
+	$(call debian_package,$(NATIVE_ARCH))
 	@set -e; for arch in $(CROSS); do \
-	  $(MAKE) --no-print-directory packages-arch ARCH=$$arch; \
+	  $(MAKE) packages-arch ARCH=$$arch; \
 	done; \
 	for deb in build/packages/*.deb; do \
 	  echo "$$deb: $$(dpkg-deb -f $$deb Architecture) ($$(dpkg-deb -f $$deb Depends))"; \
@@ -161,9 +185,11 @@ fuzz:
 	@fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
+	@tools/deps.sh --dev
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 format-check:
+	@tools/deps.sh --dev
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
@@ -208,3 +234,13 @@ test-pi-spi: deps
 	  PRESET=$(PRESET) JOBS=$(JOBS) tests/system/pi/spi/test-pi-spi.sh $$b; \
 	done
 test-pi: $(if $(filter 1,$(PI_SPI)),test-pi-spi)
+
+# make test-drm: the kernel's DRM driver (kernel/) built against Debian 12's
+# arm64 kernel headers (and Debian 13's), loaded on an emulated Raspberry
+# Pi 3 under qemu 10 with the panel under SPI0, proved from qemu's log of
+# every register write: the console, /dev/fb0, partial updates, the clock,
+# the unload, the broken device trees (tests/system/drm/test-drm.sh).
+.PHONY: test-drm
+test-drm: deps
+	@tools/deps.sh --drm
+	@PRESET=$(PRESET) JOBS=$(JOBS) tests/system/drm/test-drm.sh

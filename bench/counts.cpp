@@ -2,7 +2,7 @@
 // inside a function of its own, for instruction counts under callgrind:
 //   valgrind --tool=callgrind --callgrind-out-file=FILE bench_counts
 //   callgrind_annotate --inclusive=yes FILE | grep count_
-// tools/perf-ratios.sh does both and prints the ratios.
+// tools/perf-ratios.py does both and prints the ratios.
 #include <cstdio>
 
 #include "PCD8544.h"

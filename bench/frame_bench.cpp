@@ -1,7 +1,7 @@
 // frame_bench.cpp - one frame transfer, built several times over with code
 // of different sizes linked ahead of the driver (pad.cpp). The frame's time
 // is its busy-waits; with the wait loop placed as the driver places it, it
-// must not move with the padding (tools/perf-ratios.sh compares the builds).
+// must not move with the padding (tools/perf-ratios.py compares the builds).
 #include <benchmark/benchmark.h>
 
 #include "PCD8544.h"

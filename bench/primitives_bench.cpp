@@ -2,7 +2,7 @@
 // circles and the later shapes (kCalls) against the bare walks of walks.h,
 // which make the same pixel-writer calls. Each pair runs the same arguments; the "bare" time is the
 // floor, and the ratio of the two is what the driver's loops cost on top of it
-// (tools/perf-ratios.sh prints it).
+// (tools/perf-ratios.py prints it).
 #include <benchmark/benchmark.h>
 
 #include <string>

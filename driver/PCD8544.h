@@ -55,7 +55,8 @@ extern uint8_t pcd8544_buffer[LCDWIDTH * LCDBANKS];
 /*
  * Stores the five pins (in the GPIO library's numbering; the low 8 bits of
  * each, read as signed), homes the text cursor, sets text size and colour to
- * 1, makes the pins outputs, pulses reset and configures the controller:
+ * 1, makes the pins outputs, drives SCLK low (a clock line left high would
+ * lose the first bit's rising edge), pulses reset and configures the controller:
  * active, horizontal addressing, bias 4, the given contrast (0-127; more is
  * taken as 127), normal display mode. The frame buffer is neither cleared nor
  * sent. Call it once the GPIO library is set up; it may be called again.
@@ -70,13 +71,14 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
  * each transfer; D/C and RST stay GPIO pins, driven with pinMode and
  * digitalWrite. The controller sees what LCDInit() gives it: the same reset
  * pulse on RST and the same five commands. Then every later call that sends
- * bytes (LCDdisplayChanged(), contrast, modes, power, LCDcommand(),
- * LCDdata()) sends the same bytes with the same D/C levels as over the
- * bit-banged link, each run of bytes with one D/C level as one transfer
- * after one digitalWrite of D/C. LCDdisplay() puts the same picture in the
- * display memory with three transfers: Set Y address 0 and Set X address 0,
- * the 504 bytes in one run (horizontal addressing carries it from bank to
- * bank), Set Y address 0. LCDInit() goes back to the bit-banged link.
+ * bytes (contrast, modes, power, LCDcommand(), LCDdata()) sends the same
+ * bytes with the same D/C levels as over the bit-banged link, each run of
+ * bytes with one D/C level as one transfer after one digitalWrite of D/C.
+ * LCDdisplay() puts the same picture in the display memory with three
+ * transfers: Set Y address 0 and Set X address 0, the 504 bytes in one run
+ * (horizontal addressing carries it from bank to bank), Set Y address 0;
+ * LCDdisplayChanged() sends the changes as one run, in three transfers at
+ * most. LCDInit() goes back to the bit-banged link.
  *
  * Returns 0, or -1 when the SPI channel cannot be opened (wiringPiSPISetup
  * fails and has said why on standard error; errno as it left it) or when
@@ -114,12 +116,18 @@ void LCDdisplay(void);
  * It compares bytes, so it also sees changes written straight into
  * pcd8544_buffer. Each run of changed bytes goes as Set Y address, Set X
  * address and the run's data bytes; runs continue across the end of a bank,
- * as the controller's horizontal addressing does. Two runs separated by at
- * most 2 unchanged bytes go as one run with those bytes resent: 2 bytes cost
- * no more than the address pair of a new run, and one run is fewer byte
- * frames or transfers. When anything was sent, the address is left at X 0,
- * Y 0 as LCDdisplay() leaves it (Set X address 0 when needed, then Set Y
- * address 0). When nothing changed, nothing is sent.
+ * as the controller's horizontal addressing does, but the bit-banged link
+ * addresses a run anew after every 84 bytes, as its whole frame does each
+ * bank. Unchanged bytes between two runs are resent to join them when that
+ * costs no more on the link in force than the new run's address pair and
+ * write: bit-banged (27 pin writes a byte), a gap of at most 2 bytes; over
+ * SPI (a transfer and a D/C write a run, the bytes next to nothing) any gap,
+ * so the changes go as one run in three transfers. It never costs more than
+ * LCDdisplay() on the link in force (pin writes bit-banged, transfers over
+ * SPI); if it would, it sends the whole frame instead. When anything was
+ * sent, the address is left at X 0, Y 0 as LCDdisplay() leaves it (Set X
+ * address 0 when needed, then Set Y address 0). When nothing changed,
+ * nothing is sent.
  *
  * Sends the whole frame as LCDdisplay() does when the panel's memory is not
  * known: before the first transfer, after LCDInit() or LCDInitSPI(), after
@@ -459,8 +467,7 @@ uint16_t LCDtextHeight(const char *s);
  * The walk always runs towards the larger coordinate, so a line and its
  * reverse are the same pixels. Every column (or row) from one end to the
  * other is visited, on the panel or not: a line to column 255 visits every
- * column up to 255. Reports the two endpoints, ordered along the walk and,
- * for a steep line, with x and y exchanged.
+ * column up to 255.
  *
  * The working values are 16 bits wide, so the result is the true Bresenham
  * line for every pair of endpoints, on the panel and beyond it: also for
@@ -474,16 +481,15 @@ void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color);
  * Draws the outline of the w x h rectangle whose top-left pixel is (x, y):
  * rows y and y + h - 1 across columns x to x + w - 1, then columns x and
  * x + w - 1 down rows y to y + h - 1. w = 1 or h = 1 gives a single line of
- * pixels. With w = 0 or h = 0 nothing is drawn, as for LCDfillrect(); the
- * extent is reported all the same: x, y, x + w, y + h (modulo 256).
+ * pixels. With w = 0 or h = 0 nothing is drawn, as for LCDfillrect().
  * Coordinates past 255 wrap to the left or top edge.
  */
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 
 /*
  * Fills the w x h rectangle whose top-left pixel is (x, y), column by column;
- * w = 0 or h = 0 draws nothing. Reports x, y, x + w, y + h (modulo 256).
- * Coordinates past 255 wrap to the left or top edge.
+ * w = 0 or h = 0 draws nothing. Coordinates past 255 wrap to the left or
+ * top edge.
  */
 void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 
@@ -492,9 +498,8 @@ void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color);
 /*
  * Draws the outline of the circle of radius r around (x0, y0), traced with
  * the integer midpoint step; the centre itself is not drawn for r > 0, and
- * r = 0 draws the one pixel (x0, y0). Reports x0 - r, y0 - r, x0 + r, y0 + r
- * (modulo 256) before drawing. A circle crossing any edge is clipped there;
- * coordinates below 0 or past 255 wrap, as everywhere.
+ * r = 0 draws the one pixel (x0, y0). A circle crossing any edge is clipped
+ * there; coordinates below 0 or past 255 wrap, as everywhere.
  *
  * The working values are 16 bits wide, so the result is the true midpoint
  * circle for every radius, on the panel and beyond it: also above radius 76,
@@ -507,8 +512,8 @@ void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 /*
  * Draws the filled circle of radius r around (x0, y0): in every column, the
  * rows from the outline's topmost to its bottommost pixel, drawn as vertical
- * spans. Same report, clipping and 16-bit working values as LCDdrawcircle(),
- * so the disc is exact for every radius.
+ * spans. Same clipping and 16-bit working values as LCDdrawcircle(), so the
+ * disc is exact for every radius.
  */
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 

@@ -10,6 +10,42 @@
 
 #include "pcd8544_private.h"
 
+// ---- Controller instructions (PCD8544 datasheet, instruction set) ---------
+
+// Function set, both sets: 0 0 1 0 0 PD V H
+//   PD 1 power-down / 0 active; V 1 vertical / 0 horizontal addressing;
+//   H 1 extended / 0 basic instruction set.
+#define PCD8544_FUNCTIONSET 0x20
+#define PCD8544_POWERDOWN 0x04
+#define PCD8544_VADDRESSING 0x02
+#define PCD8544_EXTENDEDINSTRUCTION 0x01
+
+// Display control, basic set (H = 0): 0 0 0 0 1 D 0 E
+//   D E = 0 0 blank, 1 0 normal, 0 1 all segments on, 1 1 inverse video.
+#define PCD8544_DISPLAYCONTROL 0x08
+#define PCD8544_DISPLAYBLANK 0x00
+#define PCD8544_DISPLAYNORMAL 0x04
+#define PCD8544_DISPLAYALLON 0x01
+#define PCD8544_DISPLAYINVERTED 0x05
+
+// Set Y address of RAM, basic set: 0 1 0 0 0 Y2 Y1 Y0 (bank 0-5).
+#define PCD8544_SETYADDR 0x40
+// Set X address of RAM, basic set: 1 X6..X0 (column 0-83).
+#define PCD8544_SETXADDR 0x80
+
+// Bias system, extended set (H = 1): 0 0 0 1 0 BS2 BS1 BS0.
+#define PCD8544_SETBIAS 0x10
+// Set Vop, extended set: 1 Vop6..Vop0, the LCD operating voltage (contrast).
+#define PCD8544_SETVOP 0x80
+#define PCD8544_VOP_MAX 127
+
+// Bias 4 (BS2 BS1 BS0 = 1 0 0), the datasheet's choice for a 1:48 multiplex.
+#define PCD8544_BIAS_1_48 0x04
+
+// Reset pulse: the datasheet asks for a low pulse of at least 100 ns within
+// 30 ms of power-on; 500 delay units (4,000,000 decrements) is generous.
+#define RESET_PULSE_UNITS 500u
+
 // ---- Stored state --------------------------------------------------------
 
 int8_t pcd8544_dc, pcd8544_rst;
@@ -51,10 +87,8 @@ void (*pcd8544_probe_on_setpixel)(uint8_t, uint8_t, uint8_t);
 // ---- Sending ----------------------------------------------------------------
 
 static void send_commands(const uint8_t *bytes, size_t count) {
-  active_link->commands(bytes, count);
+  active_link->write(0, bytes, count);
 }
-
-static void send_data(const uint8_t *bytes, size_t count) { active_link->data(bytes, count); }
 
 void pcd8544_forget_panel_memory(void) { panel_memory_known = false; }
 
@@ -62,7 +96,7 @@ void LCDcommand(uint8_t c) { send_commands(&c, 1); }
 
 void LCDdata(uint8_t c) {
   panel_memory_known = false;
-  send_data(&c, 1);
+  active_link->write(1, &c, 1);
 }
 
 // ---- Set-up -----------------------------------------------------------------
@@ -141,54 +175,99 @@ void LCDsetUpsideDown(uint8_t on) {
 
 // ---- Transfer ---------------------------------------------------------------
 
-// The frame is laid out in panel_memory first (rotated if need be) and sent
-// from there by the link, so the record of the panel's memory is what went
-// out.
-void LCDdisplay(void) {
-  for (size_t i = 0; i < BUFFER_BYTES; i++) panel_memory[i] = outgoing_byte(i);
-  panel_memory_known = true;
-  active_link->frame(panel_memory);
+// What a write of count bytes costs on the link in force.
+static unsigned long write_cost(size_t count) {
+  return active_link->cost_per_write +
+         count * static_cast<unsigned long>(active_link->cost_per_byte);
 }
 
-// Only what differs from panel_memory goes out. In memory order (bank by
-// bank, column by column) a run of changed bytes, with gaps of up to
-// BRIDGED_GAP_BYTES unchanged bytes inside it, is one Set Y, one Set X and
-// the run's bytes; horizontal addressing carries a run from column 83 of one
-// bank on to column 0 of the next.
-void LCDdisplayChanged(void) {
-  if (!panel_memory_known) {
-    LCDdisplay();
-    return;
-  }
+// The longest gap of unchanged bytes between two changed runs that is worth
+// resending to join them: a new run costs an address write of two bytes and
+// one more data write. Bit-banged that is 2 bytes (54 pin writes either
+// way); over SPI, where bytes cost next to nothing beside a transfer, any
+// gap.
+static size_t bridged_gap(void) {
+  const unsigned long new_run = 2 * active_link->cost_per_write + 2ul * active_link->cost_per_byte;
+  if (active_link->cost_per_byte == 0) return BUFFER_BYTES;
+  return new_run / active_link->cost_per_byte;
+}
+
+// The bytes of a transfer go in memory order (bank by bank, column by
+// column), as runs: a run of changed bytes, with gaps of up to bridged_gap()
+// unchanged bytes inside it, is one Set Y, one Set X and the run's bytes;
+// horizontal addressing carries a run from column 83 of one bank on to
+// column 0 of the next. A run longer than the link's longest is sent as
+// pieces of at most that many bytes, each addressed anew. Afterwards the
+// address is left at X 0, Y 0, where a fresh chip has it.
+//
+// Each piece is copied into panel_memory (rotated if need be) and sent from
+// there, so the record of the panel's memory is what went out. With send
+// false nothing is sent or recorded: the walk only adds up what it would
+// cost, which is what it returns.
+//
+//   memory address i = bank * 84 + column     bank 0: bytes   0 ..  83
+//   a byte: 8 rows of one column,             bank 1: bytes  84 .. 167
+//           bit 0 on top                      ...     bank 5: 420 .. 503
+static unsigned long send_runs(bool every_byte, bool send) {
+  const size_t longest = active_link->longest_run;
+  const size_t gap = bridged_gap();
+  unsigned long cost = 0;
   size_t next_address = 0;  // where the controller's address points
   bool sent = false;
   size_t i = 0;
   while (i < BUFFER_BYTES) {
-    if (outgoing_byte(i) == panel_memory[i]) {
+    if (!every_byte && outgoing_byte(i) == panel_memory[i]) {
       i++;
       continue;
     }
     size_t end = i + 1;  // one past the run's last changed byte
-    for (size_t j = end; j < BUFFER_BYTES && j - end <= BRIDGED_GAP_BYTES; j++) {
-      if (outgoing_byte(j) != panel_memory[j]) end = j + 1;
+    if (every_byte) {
+      end = BUFFER_BYTES;
+    } else {
+      for (size_t j = end; j < BUFFER_BYTES && j - end <= gap; j++) {
+        if (outgoing_byte(j) != panel_memory[j]) end = j + 1;
+      }
     }
-    for (size_t k = i; k < end; k++) panel_memory[k] = outgoing_byte(k);
-    const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | (i / LCDWIDTH)),
-                               static_cast<uint8_t>(PCD8544_SETXADDR | (i % LCDWIDTH))};
-    send_commands(address, sizeof address);
-    send_data(&panel_memory[i], end - i);
+    for (size_t start = i; start < end; start += longest) {
+      const size_t count = end - start < longest ? end - start : longest;
+      cost += write_cost(2) + write_cost(count);
+      if (!send) continue;
+      for (size_t k = start; k < start + count; k++) panel_memory[k] = outgoing_byte(k);
+      const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | (start / LCDWIDTH)),
+                                 static_cast<uint8_t>(PCD8544_SETXADDR | (start % LCDWIDTH))};
+      send_commands(address, sizeof address);
+      active_link->write(1, &panel_memory[start], count);
+    }
     next_address = end % BUFFER_BYTES;
     sent = true;
     i = end;
   }
-  if (!sent) return;
-  // Leave X 0, Y 0, as LCDdisplay() does; the address now points at
-  // next_address, whose column is 0 only after a run ended a bank.
+  if (!sent) return cost;
+  // The address now points at next_address, whose column is 0 only after a
+  // run ended a bank: then Set Y alone takes it home.
   const uint8_t home[] = {PCD8544_SETXADDR | 0, PCD8544_SETYADDR};
-  if (next_address % LCDWIDTH == 0)
-    send_commands(&home[1], 1);
-  else
-    send_commands(home, 2);
+  const size_t home_bytes = next_address % LCDWIDTH == 0 ? 1 : 2;
+  cost += write_cost(home_bytes);
+  if (send) send_commands(&home[2 - home_bytes], home_bytes);
+  return cost;
+}
+
+// The whole frame: every byte as changed. Over the bit-banged link that is
+// Set Y, Set X and one bank, six times, then Set Y 0; over SPI Set Y 0 and
+// Set X 0, the 504 bytes in one run, then Set Y 0: three transfers.
+void LCDdisplay(void) {
+  send_runs(true, true);
+  panel_memory_known = true;
+}
+
+// Only what differs from panel_memory goes out, unless that would cost more
+// on the link in force than the whole frame does: then the whole frame.
+void LCDdisplayChanged(void) {
+  if (!panel_memory_known || send_runs(false, false) > send_runs(true, false)) {
+    LCDdisplay();
+    return;
+  }
+  send_runs(false, true);
 }
 
 // ---- Display mode and power -------------------------------------------------

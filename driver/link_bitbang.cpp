@@ -6,6 +6,13 @@
 // SCLK, SDIN and SCE, in the GPIO library's numbering (as D/C and RST).
 static int8_t _din, _sclk, _cs;
 
+// Clock-high time of one bit and the length of one _delay_ms() unit, in
+// counter decrements. They are not calibrated: a bit takes as long as 400
+// decrements take on the processor at hand, which on any Raspberry Pi is far
+// longer than the controller's 100 ns minimum clock-high time (4 Mbit/s).
+#define CLOCK_HIGH_DECREMENTS 400u
+#define DECREMENTS_PER_DELAY_UNIT 8000u
+
 #ifdef PCD8544_PROBE
 #define PROBE_DECREMENT() (++pcd8544_probe_decrements)
 #else
@@ -60,34 +67,16 @@ static void byte_frame(uint8_t c) {
 
 // D/C is read with the eighth bit; the bit-banged link drives it for every
 // byte, whatever its level, so a frame never depends on the one before it.
-static void bitbang_commands(const uint8_t *bytes, size_t count) {
+static void bitbang_write(int dc, const uint8_t *bytes, size_t count) {
   for (size_t i = 0; i < count; i++) {
-    digitalWrite(pcd8544_dc, 0);
+    digitalWrite(pcd8544_dc, dc);
     byte_frame(bytes[i]);
   }
 }
 
-static void bitbang_data(const uint8_t *bytes, size_t count) {
-  for (size_t i = 0; i < count; i++) {
-    digitalWrite(pcd8544_dc, 1);
-    byte_frame(bytes[i]);
-  }
-}
-
-// Every bank is addressed explicitly rather than left to the controller's
-// automatic advance, so one lost byte spoils at most the rest of its bank.
-// The final Set Y address 0 leaves the address where a fresh chip has it.
-static void bitbang_frame(const uint8_t *memory) {
-  for (uint8_t bank = 0; bank < LCDBANKS; bank++) {
-    const uint8_t address[] = {static_cast<uint8_t>(PCD8544_SETYADDR | bank), PCD8544_SETXADDR | 0};
-    bitbang_commands(address, sizeof address);
-    bitbang_data(&memory[bank * LCDWIDTH], LCDWIDTH);
-  }
-  const uint8_t home = PCD8544_SETYADDR;
-  bitbang_commands(&home, 1);
-}
-
-const link_ops pcd8544_bitbang_link = {bitbang_commands, bitbang_data, bitbang_frame};
+// One bank at most per run: the core then addresses every bank of a frame
+// rather than leaving it to the controller's automatic advance.
+const link_ops pcd8544_bitbang_link = {bitbang_write, LCDWIDTH, 0, 27};
 
 // ---- Byte-level calls and set-up ----------------------------------------------
 
@@ -117,6 +106,13 @@ void LCDInit(uint8_t SCLK, uint8_t DIN, uint8_t DC, uint8_t CS, uint8_t RST, uin
   pinMode(pcd8544_dc, 1);
   pinMode(pcd8544_rst, 1);
   pinMode(_cs, 1);
+
+  // The clock low before anything is clocked: the controller samples SDIN
+  // on SCLK's rising edges, and a line left high (by a byte sent before
+  // this, by the program, or by a process killed mid-byte, where the pin
+  // keeps its level) would lose the first edge, cutting Function set short
+  // and shifting every later bit, Set Vop's among them.
+  digitalWrite(_sclk, 0);
 
   // Select the chip up front. Pin 0, or a pin number stored as negative,
   // skips this; every byte frame drives chip select itself anyway.

@@ -14,6 +14,9 @@ __attribute__((weak)) int wiringPiSPISetup(int channel, int speed);
 __attribute__((weak)) int wiringPiSPIDataRW(int channel, unsigned char *data, int len);
 }
 
+// The controller's serial interface takes at most 4.0 Mbit/s.
+#define SPI_SPEED_MAX_HZ 4000000u
+
 // The SPI link: its channel (chip-enable) and the speed the next
 // LCDInitSPI() opens it at.
 static int spi_channel;
@@ -21,37 +24,21 @@ static uint32_t spi_speed_hz = SPI_SPEED_MAX_HZ;
 
 // wiringPiSPIDataRW() is full duplex: it overwrites the buffer with what it
 // read (zeros: the panel has no output). So every run is copied into this
-// scratch buffer first, never sent from the caller's bytes. A run of a whole
-// frame fits in one transfer.
+// scratch buffer first, never sent from the caller's bytes. The longest run,
+// a whole frame, fits in it.
 static uint8_t spi_scratch[BUFFER_BYTES];
 
-static void spi_run(int dc_level, const uint8_t *bytes, size_t count) {
-  if (count == 0) return;
-  digitalWrite(pcd8544_dc, dc_level);
-  while (count > 0) {
-    const size_t chunk = count < sizeof spi_scratch ? count : sizeof spi_scratch;
-    memcpy(spi_scratch, bytes, chunk);
-    // Like a byte frame, a transfer has no result the driver could act on.
-    (void)wiringPiSPIDataRW(spi_channel, spi_scratch, static_cast<int>(chunk));
-    bytes += chunk;
-    count -= chunk;
-  }
+// D/C once for the run, then the run as one transfer.
+static void spi_write(int dc, const uint8_t *bytes, size_t count) {
+  digitalWrite(pcd8544_dc, dc);
+  memcpy(spi_scratch, bytes, count);
+  // Like a byte frame, a transfer has no result the driver could act on.
+  (void)wiringPiSPIDataRW(spi_channel, spi_scratch, static_cast<int>(count));
 }
 
-static void spi_commands(const uint8_t *bytes, size_t count) { spi_run(0, bytes, count); }
-
-static void spi_data(const uint8_t *bytes, size_t count) { spi_run(1, bytes, count); }
-
-// Three transfers: Set Y 0 and Set X 0; the 504 bytes, after which the
-// address has wrapped to X 0, Y 0; Set Y 0, as the bit-banged frame ends.
-static void spi_frame(const uint8_t *memory) {
-  const uint8_t start[] = {PCD8544_SETYADDR | 0, PCD8544_SETXADDR | 0};
-  spi_commands(start, sizeof start);
-  spi_data(memory, BUFFER_BYTES);
-  spi_commands(start, 1);
-}
-
-const link_ops pcd8544_spi_link = {spi_commands, spi_data, spi_frame};
+// A whole frame in one run: horizontal addressing carries it from bank to
+// bank, where addressing every bank would cost two more transfers a bank.
+const link_ops pcd8544_spi_link = {spi_write, sizeof spi_scratch, 2, 0};
 
 int LCDsetSPISpeed(uint32_t hz) {
   if (hz == 0 || hz > SPI_SPEED_MAX_HZ) {

@@ -23,57 +23,8 @@ void pinMode(int pin, int mode);
 void digitalWrite(int pin, int value);
 }
 
-// ---- Controller instructions (PCD8544 datasheet, instruction set) ---------
-
-// Function set, both sets: 0 0 1 0 0 PD V H
-//   PD 1 power-down / 0 active; V 1 vertical / 0 horizontal addressing;
-//   H 1 extended / 0 basic instruction set.
-#define PCD8544_FUNCTIONSET 0x20
-#define PCD8544_POWERDOWN 0x04
-#define PCD8544_VADDRESSING 0x02
-#define PCD8544_EXTENDEDINSTRUCTION 0x01
-
-// Display control, basic set (H = 0): 0 0 0 0 1 D 0 E
-//   D E = 0 0 blank, 1 0 normal, 0 1 all segments on, 1 1 inverse video.
-#define PCD8544_DISPLAYCONTROL 0x08
-#define PCD8544_DISPLAYBLANK 0x00
-#define PCD8544_DISPLAYNORMAL 0x04
-#define PCD8544_DISPLAYALLON 0x01
-#define PCD8544_DISPLAYINVERTED 0x05
-
-// Set Y address of RAM, basic set: 0 1 0 0 0 Y2 Y1 Y0 (bank 0-5).
-#define PCD8544_SETYADDR 0x40
-// Set X address of RAM, basic set: 1 X6..X0 (column 0-83).
-#define PCD8544_SETXADDR 0x80
-
-// Bias system, extended set (H = 1): 0 0 0 1 0 BS2 BS1 BS0.
-#define PCD8544_SETBIAS 0x10
-// Set Vop, extended set: 1 Vop6..Vop0, the LCD operating voltage (contrast).
-#define PCD8544_SETVOP 0x80
-#define PCD8544_VOP_MAX 127
-
-// Bias 4 (BS2 BS1 BS0 = 1 0 0), the datasheet's choice for a 1:48 multiplex.
-#define PCD8544_BIAS_1_48 0x04
-
-// Clock-high time of one bit and the length of one _delay_ms() unit, in
-// counter decrements. They are not calibrated: a bit takes as long as 400
-// decrements take on the processor at hand, which on any Raspberry Pi is far
-// longer than the controller's 100 ns minimum clock-high time (4 Mbit/s).
-#define CLOCK_HIGH_DECREMENTS 400u
-#define DECREMENTS_PER_DELAY_UNIT 8000u
-// Reset pulse: the datasheet asks for a low pulse of at least 100 ns within
-// 30 ms of power-on; 500 delay units (4,000,000 decrements) is generous.
-#define RESET_PULSE_UNITS 500u
-
+// The frame buffer and the panel's display memory: 6 banks of 84 bytes.
 #define BUFFER_BYTES (LCDWIDTH * LCDBANKS)
-
-// The controller's serial interface takes at most 4.0 Mbit/s.
-#define SPI_SPEED_MAX_HZ 4000000u
-
-// Partial refresh: unchanged bytes between two changed runs that are resent
-// to join them into one run. Set Y and Set X cost two bytes, so a gap of up
-// to two bytes costs no more than a new run, and saves its transfers.
-#define BRIDGED_GAP_BYTES 2u
 
 #pragma GCC visibility push(hidden)
 
@@ -87,26 +38,32 @@ extern int8_t pcd8544_dc, pcd8544_rst;
 
 // ---- Links (link_bitbang.cpp, link_spi.cpp) --------------------------------
 
-// The two links. The driver decides which bytes go and at which D/C level;
-// a link only moves a run of them, all at one level:
+// A link moves bytes the core has chosen; it knows no instruction. The core
+// decides which bytes go, at which D/C level and in which order, and does
+// all the addressing (Set Y, Set X, the home address); a link only sends a
+// run of bytes, all at one D/C level, the way its wires want them:
 //
 //   bit-banged  per byte: D/C, then SCE low, 8 x (SDIN, SCLK high, wait,
 //               SCLK low), SCE high: 27 pin writes
 //   SPI         per run: D/C once, then one wiringPiSPIDataRW of the run
 //               (the SPI controller drives SCE, SCLK and SDIN)
 //
-// Each link also sends a whole frame its own way, the one place where their
-// streams differ: the bit-banged frame addresses every bank (its stream is
-// fixed), while over SPI every address pair would cost two more transfers,
-// so the frame goes as one run that horizontal addressing carries from bank
-// to bank. Either leaves the address at X 0, Y 0.
-//
 // Nothing outside the link files knows which link is in force.
 struct link_ops {
-  void (*commands)(const uint8_t *bytes, size_t count);
-  void (*data)(const uint8_t *bytes, size_t count);
-  // The 504 bytes of display memory, bank after bank.
-  void (*frame)(const uint8_t *memory);
+  // Sends bytes[0..count), 1 <= count <= longest_run, at D/C level dc
+  // (0 instructions, 1 display data).
+  void (*write)(int dc, const uint8_t *bytes, size_t count);
+  // The longest run the link sends in one go. The core addresses every run
+  // anew after this many bytes: the bit-banged link's is one bank (84), so
+  // its whole frame addresses every bank and one lost byte spoils at most
+  // the rest of a bank; over SPI a whole frame (504) goes as one run.
+  size_t longest_run;
+  // What the link spends on one write, in its own unit (the core only
+  // compares costs on one link): for each write, and for each byte of it.
+  // Bit-banged: 27 pin writes a byte, nothing more for a run. SPI: a
+  // transfer and its D/C write a run (two system calls through the gpiod
+  // backend), the bytes themselves nearly free beside them.
+  unsigned cost_per_write, cost_per_byte;
 };
 
 extern const link_ops pcd8544_bitbang_link;
@@ -141,8 +98,10 @@ void pcd8544_probe_reset_text(void);
 // ---- Frame buffer ----------------------------------------------------------
 
 // The drawing extent hook: every drawing operation reports the area it
-// touched, computed in 8 bits and possibly off the panel. Nothing is kept:
-// a transfer always sends the whole frame buffer.
+// touched, computed in 8 bits and possibly off the panel; each call's report
+// is described at the call. Only a test probe sees the reports. Nothing is
+// kept: partial refresh finds what changed by comparing bytes, so it needs
+// no record of where the drawing went.
 static inline void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, uint8_t ymax) {
 #ifdef PCD8544_PROBE
   if (pcd8544_probe_on_extent) pcd8544_probe_on_extent(xmin, ymin, xmax, ymax);

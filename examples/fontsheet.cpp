@@ -2,6 +2,10 @@
 //
 //   fontsheet [small | text | digits]
 //
+// Built with PCD8544_FONTSHEET_TABLE naming a table made by bdfgen (with
+// --name pcd8544_font_sheet), it knows that font too, by the name the table
+// gives it (as example_fontsheet_ttf does, for docs/fonts.md).
+//
 // Without an argument, the built-in font: four screens of up to 70 glyphs,
 // 14 to a line: a header line naming the codes on the screen, then five lines
 // of cells drawn edge to edge, so that box-drawing pieces and blocks join as
@@ -20,6 +24,10 @@
 
 #include "PCD8544.h"
 #include "gpio.h"
+
+#ifdef PCD8544_FONTSHEET_TABLE
+#include PCD8544_FONTSHEET_TABLE
+#endif
 
 namespace {
 
@@ -119,6 +127,9 @@ int main(int argc, char **argv) {
   if (argc > 1) {
     for (const pcd8544_font *f : {&pcd8544_font_small, &pcd8544_font_text, &pcd8544_font_digits})
       if (strcmp(argv[1], f->name) == 0) font = f;
+#ifdef PCD8544_FONTSHEET_TABLE
+    if (strcmp(argv[1], pcd8544_font_sheet.name) == 0) font = &pcd8544_font_sheet;
+#endif
     if (!font) {
       fprintf(stderr, "fontsheet: no font \"%s\" (small, text or digits)\n", argv[1]);
       return 2;

@@ -4,10 +4,13 @@
 //
 // After every LCDdisplayChanged() the model's display memory must be the
 // frame buffer as the mounting turns it, the glass must show it in the mode
-// in force, no protocol fault may have been recorded, and unless the panel's
-// memory was unknown (after a set-up, a change of mounting or a raw data
-// byte) every data byte the call sent must land on a byte that changed or in
-// a gap of at most two unchanged bytes between changed ones.
+// in force, no protocol fault may have been recorded, the call may cost no
+// more than a whole frame on the link in force (13,959 pin writes
+// bit-banged, 3 transfers over SPI), and unless the panel's memory was
+// unknown (after a set-up, a change of mounting or a raw data byte) every
+// data byte the call sent must land on a byte that changed or, bit-banged,
+// in a gap of at most two unchanged bytes between changed ones (over SPI,
+// anywhere from the first changed byte to the last).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -33,6 +36,7 @@ constexpr int kSclk = 0, kDin = 1, kDc = 2, kCs = 3, kRst = 4;
 
 Controller *panel;
 bool spi_link = false;
+size_t pin_writes, transfers;  // since the last LCDdisplayChanged() began
 
 [[noreturn]] void fail(const char *what, size_t step) {
   std::fprintf(stderr, "partial_refresh_fuzz: step %zu: %s\n", step, what);
@@ -80,6 +84,7 @@ extern "C" {
 int wiringPiSetup(void) { return 0; }
 void pinMode(int, int) {}
 void digitalWrite(int pin, int value) {
+  pin_writes++;
   const bool level = value != 0;
   if (pin == kDc) panel->set_line(Line::kDc, level);
   if (pin == kRst) panel->set_line(Line::kRes, level);
@@ -91,6 +96,7 @@ void digitalWrite(int pin, int value) {
 void delay(unsigned int) {}
 int wiringPiSPISetup(int, int speed) { return speed > 0 ? 3 : -1; }
 int wiringPiSPIDataRW(int, unsigned char *data, int len) {
+  transfers++;
   panel->spi_transfer(data, static_cast<size_t>(len), pcd8544::emu::kMaxClockHz);
   std::memset(data, 0, static_cast<size_t>(len));
   return len;
@@ -170,13 +176,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const auto before = model.memory();
         const auto expected = expected_memory(upside_down);
         model.clear_received();
+        pin_writes = transfers = 0;
         LCDdisplayChanged();
         if (!model.faults().empty()) fail(model.faults()[0].describe().c_str(), step);
+        if (spi_link ? transfers > 3 || pin_writes > 3 : pin_writes > 13959)
+          fail("a partial refresh costs more than a whole frame", step);
         if (model.memory() != expected) fail("the panel's memory is not the frame buffer", step);
         const auto bytes = model.received();
         if (known) {
           std::array<bool, kBytes> changed{};
-          for (size_t i = 0; i < kBytes; i++) changed[i] = before[i] != expected[i];
+          size_t first = kBytes, last = 0;
+          for (size_t i = 0; i < kBytes; i++) {
+            changed[i] = before[i] != expected[i];
+            if (changed[i] && first == kBytes) first = i;
+            if (changed[i]) last = i;
+          }
           size_t x = 0, y = 0;
           for (const auto &b : bytes) {
             if (!b.data) {
@@ -189,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
               }
               continue;
             }
-            if (!in_changed_region(changed, y * LCDWIDTH + x))
+            const size_t a = y * LCDWIDTH + x;
+            if (spi_link ? a < first || a > last : !in_changed_region(changed, a))
               fail("a byte outside the change", step);
             if (++x == LCDWIDTH) {
               x = 0;

@@ -62,15 +62,26 @@ fi
 
 cd "$work/pcd8544-rpi"
 read -r -a profile_list <<<"$profiles"
-# As root, apt resolves the build dependencies for ARCH (dpkg-checkbuilddeps
-# takes the build machine's pkg-config for the target's); otherwise they are
-# checked and named.
+# As root, apt resolves the build dependencies for ARCH; otherwise they are
+# checked and named. dpkg-checkbuilddeps takes the build machine's
+# pkg-config for the target's, but a cross build runs pkg-config:ARCH (its
+# TRIPLET-pkg-config), so that one is checked apart.
 if [ "$(id -u)" -eq 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 build-dep -y -qq \
     --no-install-recommends -a "$arch" -P "${profiles// /,}" . >&2
-elif ! dpkg-checkbuilddeps -a "$arch" -P "${profiles// /,}"; then
-  echo "Missing build dependencies: sudo apt-get build-dep -a $arch -P ${profiles// /,} ." >&2
-  exit 1
+else
+  met=1
+  dpkg-checkbuilddeps -a "$arch" -P "${profiles// /,}" || met=0
+  if [ "$arch" != "$build_arch" ] &&
+     ! dpkg-query -W -f='${Status}' "pkg-config:$arch" 2>/dev/null | grep -q 'install ok installed'; then
+    echo "The $arch build runs pkg-config:$arch, which is not installed" >&2
+    met=0
+  fi
+  if [ $met -eq 0 ]; then
+    echo "Missing build dependencies: sudo apt-get update && sudo apt-get build-dep" \
+         "--no-install-recommends -a $arch -P ${profiles// /,} ." >&2
+    exit 1
+  fi
 fi
 
 # The build machine's own build makes the source package too (.dsc and

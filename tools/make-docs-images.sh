@@ -27,6 +27,15 @@ for font in small text digits; do
   echo "wrote docs/font-$font.png"
 done
 
+# A TrueType font through bdfgen: DejaVu Sans at 11 pixels, its table made
+# in the build folder (Debian's fonts-dejavu-core).
+dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+[ -f "$dejavu" ] || { echo "make-docs-images.sh: no $dejavu: install fonts-dejavu-core" >&2; exit 1; }
+cmake --build --preset "$preset" -j 8 --target example_fontsheet_ttf
+rm -f docs/font-dejavu.png
+PCD8544_EMU_SHEET=docs/font-dejavu.png:2 emulate "$build/examples/fontsheet_ttf" dejavu
+echo "wrote docs/font-dejavu.png"
+
 # The logo, and the demo's screens four to a row.
 PCD8544_EMU_EXIT_AFTER=1 PCD8544_EMU_PNG=docs/logo.png emulate "$build/examples/logo"
 echo "wrote docs/logo.png"

@@ -276,9 +276,13 @@ TEST_F(GpiodSpiTest, SaysInOneLineWhyAChannelCannotBeOpened) {
        "SPI channel -1 does not exist: use 0 (CE0) or 1 (CE1)"},
       {"no speed", 0, 0, "", 0, 0, EINVAL, "SPI speed 0 Hz: use a speed above 0"},
   };
+  // Each case on a scratch /dev of its own: the fixture's for the first.
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    fresh_dev();
+    if (&c != cases) {
+      TearDown();
+      fresh_dev();
+    }
     if (c.refused_open == "-")
       std::filesystem::remove(dev_ + "/spidev0." + std::to_string(c.channel));
     else if (!c.refused_open.empty())
@@ -299,7 +303,6 @@ TEST_F(GpiodSpiTest, SaysInOneLineWhyAChannelCannotBeOpened) {
     EXPECT_TRUE(spidev_closed());
     unsigned char byte = 0;
     EXPECT_EQ(wiringPiSPIDataRW(c.channel < 0 ? 0 : c.channel % 2, &byte, 1), -1);
-    TearDown();
   }
 }
 

@@ -448,11 +448,11 @@ TEST_F(GpiodBackendTest, ReleaseGivesBackEveryLineAndTheChip) {
   EXPECT_EQ(fake::calls().back(), "set gpiochip0 17 1");
 }
 
-// The link sets no level on its lines before the first byte: a clock line
-// that started high would swallow the first bit of the first command (see
-// clock_start_test.cpp). The backend requests every output line low, so
-// whatever level a line had before, the driver's first clock write is a
-// rising edge.
+// A clock line that started high would swallow the first bit of the first
+// command (see clock_start_test.cpp). The backend requests every output line
+// low, and LCDInit() drives the clock low once more before anything else, so
+// whatever level a line had before, the first clock-high write is a rising
+// edge.
 TEST_F(GpiodBackendTest, RequestsItsLinesLowSoTheFirstClockWriteIsARisingEdge) {
   board(kPi4);
   Output output;
@@ -470,7 +470,9 @@ TEST_F(GpiodBackendTest, RequestsItsLinesLowSoTheFirstClockWriteIsARisingEdge) {
     ASSERT_GE(of_line.size(), 2u);
     EXPECT_EQ(of_line[0], "request " + line + "output 0 pcd8544_rpi");
     if (offset == 17) {
-      EXPECT_EQ(of_line[1], "set " + line + "1") << "the first clock write";
+      ASSERT_GE(of_line.size(), 3u);
+      EXPECT_EQ(of_line[1], "set " + line + "0") << "LCDInit's clock low";
+      EXPECT_EQ(of_line[2], "set " + line + "1") << "the first clock-high write";
     }
   }
 }

@@ -58,8 +58,8 @@ TEST_F(Link, InitSendsTheWholeSequenceForTheProgramsPins) {
   LCDInit(0, 1, 2, 3, 4, 45);
 
   const PinMap pins;
-  Lines expected{"mode 1 1",  "mode 0 1",  "mode 2 1",     "mode 4 1", "mode 3 1",
-                 "write 3 0", "write 4 0", "spin 4000000", "write 4 1"};
+  Lines expected{"mode 1 1",  "mode 0 1",  "mode 2 1",  "mode 4 1",     "mode 3 1",
+                 "write 0 0", "write 3 0", "write 4 0", "spin 4000000", "write 4 1"};
   for (uint8_t cmd : {0x21, 0x14, 0xAD, 0x20, 0x0C})
     append(expected, frame_lines(pins, false, cmd));
   EXPECT_EQ(event_lines(gpio_events()), expected);
@@ -99,20 +99,21 @@ TEST_F(Link, ChipSelectIsDrivenLowUpFrontOnlyForAPositiveStoredPin) {
     // Clock, data, D/C and reset on pins that no chip select case uses.
     LCDInit(10, 11, 12, c.given, 14, 45);
     const auto &ev = gpio_events();
-    ASSERT_GE(ev.size(), 6u);
+    ASSERT_GE(ev.size(), 7u);
     EXPECT_EQ(ev[4], (GpioEvent{GpioEvent::kPinMode, c.as_library_pin, 1, 0}));
-    const bool low_first = ev[5] == GpioEvent{GpioEvent::kWrite, c.as_library_pin, 0, 0};
+    EXPECT_EQ(ev[5], (GpioEvent{GpioEvent::kWrite, 10, 0, 0}));  // the clock low
+    const bool low_first = ev[6] == GpioEvent{GpioEvent::kWrite, c.as_library_pin, 0, 0};
     EXPECT_EQ(low_first, c.driven_low_up_front);
     // Every byte frame drives chip select low and high, whatever its number.
     size_t lows = 0, highs = 0;
-    for (size_t i = 6; i < ev.size(); i++) {
+    for (size_t i = 7; i < ev.size(); i++) {
       if (ev[i].kind == GpioEvent::kWrite && ev[i].pin == c.as_library_pin) {
         (ev[i].value ? highs : lows)++;
       }
     }
     EXPECT_EQ(lows, 5u);
     EXPECT_EQ(highs, 5u);
-    EXPECT_EQ(ev.size(), 5 + (c.driven_low_up_front ? 1 : 0) + 2 + 5 * 27u);
+    EXPECT_EQ(ev.size(), 5 + 1 + (c.driven_low_up_front ? 1 : 0) + 2 + 5 * 27u);
   }
 }
 

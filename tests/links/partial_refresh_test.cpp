@@ -1,7 +1,7 @@
 // Partial refresh (LCDdisplayChanged): the exact streams for small changes,
 // when it must send the whole frame, and a randomized run over both links
-// after which the decoded panel always shows the frame buffer and no call
-// sent a byte outside what changed.
+// after which the decoded panel always shows the frame buffer, no call sent
+// a byte outside what changed, and none cost more than the whole frame.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -76,6 +76,51 @@ TEST_F(PartialRefresh, SendsOnlyTheRunsThatChanged) {
     // What went out is now what the panel holds: nothing more to send.
     LCDdisplayChanged();
     EXPECT_EQ(sent(), "");
+  }
+}
+
+// The bit-banged link sends at most one bank in one go: a longer run is
+// addressed anew after every 84 bytes, wherever it starts.
+TEST_F(PartialRefresh, ARunLongerThanABankIsAddressedAnewAfter84BytesOverTheBitBangedLink) {
+  clear_panel_shown();
+  for (uint8_t x = 50; x < 84; x++) LCDsetPixel(x, 0, 1);  // bank 0, columns 50-83
+  for (uint8_t x = 0; x < 66; x++) LCDsetPixel(x, 8, 1);   // bank 1, columns 0-65
+  LCDdisplayChanged();
+  std::string expected = "C40 CB2";
+  for (int i = 0; i < 84; i++) expected += " D01";
+  expected += " C41 CB2";
+  for (int i = 0; i < 16; i++) expected += " D01";
+  expected += " C80 C40";
+  EXPECT_EQ(sent(), expected);
+}
+
+// LCDdisplay() is the changed-bytes path with every byte changed: a
+// partial refresh of a frame that changed everywhere sends the same stream.
+TEST_F(PartialRefresh, EveryByteChangedSendsWhatLCDdisplaySends) {
+  for (const bool spi : {false, true}) {
+    SCOPED_TRACE(spi ? "SPI" : "bit-banged");
+    if (spi) {
+      ASSERT_EQ(LCDInitSPI(0, 2, 4, 45), 0);
+    } else {
+      LCDInit(0, 1, 2, 3, 4, 45);
+    }
+    std::memset(pcd8544_buffer, 0x00, kFrameBytes);
+    LCDdisplay();
+    std::memset(pcd8544_buffer, 0xFF, kFrameBytes);
+    gpio_reset();
+    LCDdisplayChanged();
+    const auto events = gpio_events();
+    const auto transfers = spi_transfers();
+    std::memset(pcd8544_buffer, 0x00, kFrameBytes);
+    LCDdisplay();
+    std::memset(pcd8544_buffer, 0xFF, kFrameBytes);
+    gpio_reset();
+    LCDdisplay();
+    EXPECT_EQ(event_lines(events), event_lines(gpio_events()));
+    ASSERT_EQ(transfers.size(), spi_transfers().size());
+    EXPECT_EQ(transfers.size(), spi ? 3u : 0u);
+    for (size_t i = 0; i < transfers.size(); i++)
+      EXPECT_EQ(transfers[i].bytes, spi_transfers()[i].bytes) << i;
   }
 }
 
@@ -154,18 +199,24 @@ TEST_F(PartialRefresh, CallsThatLeaveTheMemoryAloneKeepItKnown) {
   EXPECT_EQ(sent(), "");
 }
 
-TEST_F(PartialRefresh, OverSpiEachRunIsTwoTransfers) {
+// Over SPI a new run costs two transfers and a byte next to nothing: the
+// changes go as one run from the first to the last, three transfers at
+// most, as the whole frame is.
+TEST_F(PartialRefresh, OverSpiTheChangesGoAsOneRun) {
   ASSERT_EQ(LCDInitSPI(0, 2, 4, 45), 0);
   LCDdisplay();
   gpio_reset();
-  LCDsetPixel(10, 0, 1);
-  LCDsetPixel(50, 20, 1);
+  LCDsetPixel(10, 0, 1);   // byte 10
+  LCDsetPixel(50, 20, 1);  // byte 2 * 84 + 50 = 218, row 4 of its bank
   LCDdisplayChanged();
-  // [Set Y, Set X] [run] twice, then [Set X 0, Set Y 0], each transfer
+  // [Set Y 0, Set X 10] [bytes 10-218] [Set X 0, Set Y 0], each transfer
   // after one D/C write.
+  std::vector<uint8_t> run(209, 0x00);
+  run.front() = 0x01;
+  run.back() = 0x10;
+  const std::string run_line = to_string({GpioEvent::kSpiTransfer, 0, 0, 0, run});
   EXPECT_EQ(event_lines(gpio_events()),
-            (std::vector<std::string>{"write 2 0", "spi 0 40 8a", "write 2 1", "spi 0 01",
-                                      "write 2 0", "spi 0 42 b2", "write 2 1", "spi 0 10",
+            (std::vector<std::string>{"write 2 0", "spi 0 40 8a", "write 2 1", run_line,
                                       "write 2 0", "spi 0 80 40"}));
 }
 
@@ -205,8 +256,9 @@ std::vector<size_t> data_addresses(const std::vector<ReceivedByte> &bytes) {
   return out;
 }
 
-// Whether a byte at address a belongs to what changed: it did, or it lies in
-// a gap of at most two unchanged bytes between changed ones.
+// Whether a byte at address a belongs to what changed over the bit-banged
+// link: it did, or it lies in a gap of at most two unchanged bytes between
+// changed ones.
 bool in_changed_region(const std::vector<bool> &changed, size_t a) {
   if (changed[a]) return true;
   size_t before = a, after = a;
@@ -217,19 +269,39 @@ bool in_changed_region(const std::vector<bool> &changed, size_t a) {
 
 class RandomSequence : public DriverTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(RandomSequence, ThePanelAlwaysShowsTheFrameBufferAndNoByteOutsideTheChangeIsSent) {
+// After each partial refresh the panel shows the frame buffer, what went
+// out lies within what changed, and it cost no more on the link in force
+// than the whole frame does: pin writes bit-banged, transfers over SPI.
+TEST_P(RandomSequence, ThePanelShowsTheFrameBufferAndARefreshCostsNoMoreThanAFrame) {
   const bool spi = GetParam();
   std::mt19937 random(spi ? 8544u : 5110u);
   auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
   auto byte = [&] { return static_cast<uint8_t>(random()); };
 
   emu::Controller panel;
+  size_t pin_writes = 0, transfers = 0;  // those of the calls take_sent() took
   auto take_sent = [&] {
+    pin_writes = static_cast<size_t>(
+        std::count_if(gpio_events().begin(), gpio_events().end(),
+                      [](const GpioEvent &e) { return e.kind == GpioEvent::kWrite; }));
+    transfers = spi_transfers().size();
     panel.clear_received();
     replay(gpio_events(), panel);
     gpio_reset();
     return panel.received();
   };
+  if (spi) {
+    ASSERT_EQ(LCDInitSPI(0, 2, 4, 45), 0);
+  } else {
+    LCDInit(0, 1, 2, 3, 4, 45);
+  }
+  // The whole frame's cost on this link.
+  take_sent();
+  LCDdisplay();
+  take_sent();
+  const size_t frame_pin_writes = pin_writes, frame_transfers = transfers;
+  ASSERT_EQ(frame_transfers, spi ? 3u : 0u);
+  ASSERT_EQ(frame_pin_writes, spi ? 3u : 13959u);
   if (spi) {
     ASSERT_EQ(LCDInitSPI(0, 2, 4, 45), 0);
   } else {
@@ -250,7 +322,9 @@ TEST_P(RandomSequence, ThePanelAlwaysShowsTheFrameBufferAndNoByteOutsideTheChang
     } else if (what < 11) {
       LCDdrawstring(byte() % 84, byte() % 48, "12:34");
     } else if (what < 12) {
-      pcd8544_buffer[below(kFrameBytes)] = byte();
+      // Scattered bytes, up to half the frame.
+      for (unsigned n = below(4) == 0 ? below(252) : 1; n > 0; n--)
+        pcd8544_buffer[below(kFrameBytes)] = byte();
     } else if (what < 13) {
       upside_down = !upside_down;
       LCDsetUpsideDown(upside_down);
@@ -276,7 +350,18 @@ TEST_P(RandomSequence, ThePanelAlwaysShowsTheFrameBufferAndNoByteOutsideTheChang
       } else {
         std::vector<bool> changed(kFrameBytes);
         for (size_t i = 0; i < kFrameBytes; i++) changed[i] = before[i] != expected[i];
-        for (size_t a : data_addresses(bytes)) ASSERT_TRUE(in_changed_region(changed, a)) << a;
+        const auto first = std::find(changed.begin(), changed.end(), true) - changed.begin();
+        const auto last = changed.rend() - std::find(changed.rbegin(), changed.rend(), true) - 1;
+        for (size_t a : data_addresses(bytes)) {
+          if (spi) {
+            ASSERT_TRUE(static_cast<ptrdiff_t>(a) >= first && static_cast<ptrdiff_t>(a) <= last)
+                << a;
+          } else {
+            ASSERT_TRUE(in_changed_region(changed, a)) << a;
+          }
+        }
+        EXPECT_LE(pin_writes, frame_pin_writes);
+        EXPECT_LE(transfers, frame_transfers);
         for (const ReceivedByte &b : bytes) {
           if (!b.data) {
             EXPECT_TRUE((b.value & 0xF8) == 0x40 || (b.value & 0x80)) << int(b.value);

@@ -62,7 +62,7 @@ grep -q "undefined reference to .pinMode" "$work/no_backend.log" ||
 # pkg-config: the driver with the program's own GPIO calls, built and run.
 "$cc" $flags "$here/consumer/own_backend.c" $(pkg-config --cflags --libs pcd8544) -o "$work/own_backend_pc"
 out=$("$work/own_backend_pc")
-[ "$out" = "pinMode 5 digitalWrite 14097" ] || fail "pkg-config consumer printed: $out"
+[ "$out" = "pinMode 5 digitalWrite 14098" ] || fail "pkg-config consumer printed: $out"
 
 # pkg-config: the driver on the installed gpiod backend (linked, not run:
 # it would need the GPIO chip of a Raspberry Pi).
@@ -91,7 +91,7 @@ run_emulated "$work/on_emulated_pc"
   -DWANT_GPIOD="$with_gpiod" >"$work/consumer.log"
 "$cmake" --build "$work/consumer" >>"$work/consumer.log"
 out=$("$work/consumer/own_backend")
-[ "$out" = "pinMode 5 digitalWrite 14097" ] || fail "find_package consumer printed: $out"
+[ "$out" = "pinMode 5 digitalWrite 14098" ] || fail "find_package consumer printed: $out"
 if [ "$with_gpiod" = ON ]; then
   [ -x "$work/consumer/with_gpiod" ] || fail "find_package consumer with gpiod not built"
 fi

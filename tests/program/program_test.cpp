@@ -63,8 +63,8 @@ TEST(Program, EachCycleSendsOneWholeFrameAndAllocatesNothing) {
   const auto run =
       run_program("cycle 0 text:40000\\n\ncycle 0 text:41000\\n\ncycle 0 text:42000\\n\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  // LCDInit's 138 pin writes come in the first cycle's count.
-  EXPECT_EQ(run.trace_values("writes"), (std::vector<long>{138 + 13959, 13959, 13959}));
+  // LCDInit's 139 pin writes come in the first cycle's count.
+  EXPECT_EQ(run.trace_values("writes"), (std::vector<long>{139 + 13959, 13959, 13959}));
   EXPECT_EQ(run.trace_values("faults"), (std::vector<long>{0, 0, 0}));
   if (!sanitized_build()) {
     EXPECT_EQ(run.trace_values("allocations"), (std::vector<long>{0, 0, 0}));

@@ -180,6 +180,8 @@ chroot_dir=$cache/trixie/root
 trixie_chroot() {
   local packages=g++-aarch64-linux-gnu,cmake,make,pkg-config,libgpiod-dev:arm64,libpng-dev:arm64
   packages+=,libgif-dev:arm64,qemu-system-arm
+  # (perl: the kernel-doc check of a W=1 module build, make test-drm.)
+  packages+=,perl
   local mirror
   [ "$(cat "$chroot_dir/complete" 2>/dev/null)" = "$packages" ] && return
   [ "$(id -u)" -eq 0 ] || fail "the Debian 13 chroot (mmdebstrap, chroot) needs root"

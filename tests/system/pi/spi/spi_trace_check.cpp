@@ -38,8 +38,10 @@
 
 #include "gpio_recorder.h"
 #include "pcd8544_emulator.h"
+#include "spi_register_log.h"
 
 namespace emu = pcd8544::emu;
+using pcd8544::spi_log::RegisterWrite;
 using pcd8544::test::GpioEvent;
 
 namespace {
@@ -96,52 +98,6 @@ Reference read_reference(const std::string &path) {
     }
   }
   return ref;
-}
-
-// One register write of the log that matters here.
-struct RegisterWrite {
-  enum Kind { kFifo, kSet, kClear } kind;
-  uint32_t value;
-  size_t line_number;
-};
-
-// "... memory_region_ops_write cpu 0 mr 0x... addr 0x4 value 0x21 size 4
-// name 'bcm2835-spi'": the writes to the SPI FIFO, GPSET0 and GPCLR0, in
-// order. addr is the offset in the region (the low 12 bits are, either way).
-std::vector<RegisterWrite> read_log(const std::string &path) {
-  std::ifstream in(path);
-  if (!in) unusable("cannot read " + path);
-  std::vector<RegisterWrite> writes;
-  std::string line;
-  for (size_t number = 1; std::getline(in, line); number++) {
-    const size_t at = line.find("memory_region_ops_write ");
-    if (at == std::string::npos) continue;
-    const bool spi = line.find("name 'bcm2835-spi'") != std::string::npos;
-    const bool gpio = line.find("name 'bcm2835_gpio'") != std::string::npos ||
-                      line.find("name 'bcm2838_gpio'") != std::string::npos;
-    if (!spi && !gpio) continue;
-    std::istringstream words(line.substr(at));
-    std::string word;
-    std::optional<unsigned long long> addr, value;
-    while (words >> word) {
-      std::string number_text;
-      if ((word == "addr" || word == "value") && words >> number_text) {
-        char *end = nullptr;
-        const unsigned long long n = strtoull(number_text.c_str(), &end, 16);
-        if (end == number_text.c_str() || *end != '\0')
-          unusable(path + ":" + std::to_string(number) + ": cannot read the write: " + line);
-        (word == "addr" ? addr : value) = n;
-      }
-    }
-    if (!addr || !value)
-      unusable(path + ":" + std::to_string(number) + ": cannot read the write: " + line);
-    const unsigned offset = static_cast<unsigned>(*addr & 0xfff);
-    const auto v = static_cast<uint32_t>(*value);
-    if (spi && offset == 0x04) writes.push_back({RegisterWrite::kFifo, v, number});
-    if (gpio && offset == 0x1c) writes.push_back({RegisterWrite::kSet, v, number});
-    if (gpio && offset == 0x28) writes.push_back({RegisterWrite::kClear, v, number});
-  }
-  return writes;
 }
 
 struct Pins {
@@ -252,7 +208,7 @@ int main(int argc, char **argv) {
   std::vector<Transfer> transfers;
   size_t bytes = 0;
   std::vector<std::string> frames;
-  for (const RegisterWrite &w : read_log(trace_path)) {
+  for (const RegisterWrite &w : pcd8544::spi_log::read_log(trace_path, "pi_spi_trace_check")) {
     const std::string where = trace_path + ":" + std::to_string(w.line_number) + ": ";
     if (w.kind == RegisterWrite::kFifo) {
       if (ce != false)
@@ -267,6 +223,7 @@ int main(int argc, char **argv) {
         if (end == bytes) frames.push_back(emu::render_ascii(panel));
       continue;
     }
+    if (w.kind == RegisterWrite::kClock) continue;
     const bool high = w.kind == RegisterWrite::kSet;
     if ((w.value >> pins.dc & 1) != 0) {
       if (ce == false)

@@ -8,6 +8,8 @@
                             dropped (chip-enable still rises at its end)
   tamper.py stray N IN OUT  the Nth FIFO byte sent once more after its
                             transfer, with chip-enable high
+  tamper.py clock N IN OUT  the Nth write of the clock divider (CLK) halved:
+                            the clock twice as fast
 Exit status 2 when the change would change nothing.
 """
 import re
@@ -24,7 +26,7 @@ def parse(line):
     return int(m.group(1), 16) & 0xFFF, int(m.group(2), 16), m.group(3)
 
 
-out, fifo, dc_writes, cutting, stray = [], 0, 0, False, None
+out, fifo, dc_writes, cutting, stray, clocks = [], 0, 0, False, None, 0
 with open(source) as f:
     lines = f.readlines()
 for line in lines:
@@ -39,6 +41,10 @@ for line in lines:
             stray = line
         if cutting:
             continue
+    elif w and w[2] == "bcm2835-spi" and w[0] == 0x08:
+        clocks += 1
+        if how == "clock" and clocks == n:
+            line = line.replace(" value 0x%x " % w[1], " value 0x%x " % (w[1] // 2))
     elif w and w[2] in ("bcm2835_gpio", "bcm2838_gpio") and w[0] in (0x1C, 0x28):
         if w[0] == 0x1C and w[1] >> 8 & 1:  # chip-enable up: a transfer's end
             cutting = False
