@@ -7,7 +7,6 @@
 #include <gif_lib.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "emulated_panel.h"
 #include "pcd8544_emu.h"
 #include "png_file.h"
+#include "run_command.h"
 #include "temp_folder.h"
 
 #ifndef EMULATED_BACKEND_PROGRAM
@@ -35,14 +35,6 @@ namespace fs = std::filesystem;
 
 class Captures : public testing::Test {
  protected:
-  void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pcd8544-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const char *name) const { return (dir_ / name).string(); }
 
   // Settings for a panel in the test's own process: no view, no sleep.
@@ -75,8 +67,17 @@ class Captures : public testing::Test {
     c.set_line(Line::kSce, true);
   }
 
-  // Runs the test program in the folder, with a limit on how long it may
-  // take: a frozen program dies of SIGALRM (status -1).
+  // The test program in the folder with only these settings, and a limit
+  // on how long it may take: a frozen program is killed (status -1).
+  test::Command program(std::vector<std::string> settings) const {
+    test::Command command(EMULATED_BACKEND_PROGRAM);
+    command.env = std::move(settings);
+    command.dir = dir_;
+    command.limit = std::chrono::seconds(20);
+    return command;
+  }
+
+  // Runs it without sleep or view.
   struct Run {
     int status = -1;
     std::string err;
@@ -84,28 +85,8 @@ class Captures : public testing::Test {
   Run run(std::vector<std::string> settings) {
     settings.push_back("PCD8544_EMU_NO_SLEEP=1");
     settings.push_back("PCD8544_EMU_VIEW=never");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      alarm(20);
-      if (chdir(dir_.c_str()) != 0) _exit(98);
-      const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = open("/dev/null", O_WRONLY);
-      if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0) _exit(98);
-      std::vector<char *> envp;
-      for (auto &s : settings) envp.push_back(s.data());
-      envp.push_back(nullptr);
-      char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
-      execve(argv[0], argv, envp.data());
-      _exit(99);
-    }
-    Run r;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    std::ifstream in(dir_ / "stderr");
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
+    const test::Ended ended = test::run_command(program(std::move(settings)));
+    return {ended.exit_status, ended.err};
   }
 
   static ino_t inode(const std::string &file) {
@@ -119,7 +100,8 @@ class Captures : public testing::Test {
     return want == have;
   }
 
-  fs::path dir_;
+  test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 struct Gif {
@@ -294,19 +276,8 @@ TEST_F(Captures, GifHoldsEachPictureForTheTimeAsked) {
 }
 
 TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    if (chdir(dir_.c_str()) != 0) _exit(98);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(98);
-    char *envp[] = {const_cast<char *>("PCD8544_EMU_GIF=run.gif"),
-                    const_cast<char *>("PCD8544_EMU_VIEW=never"),
-                    const_cast<char *>("EMU_TEST_DELAY_MS=200"), nullptr};
-    char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(99);
-  }
+  test::Running running(
+      program({"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never", "EMU_TEST_DELAY_MS=200"}));
   // Once a frame is written (and the program sleeps on it), SIGTERM.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline &&
@@ -314,11 +285,11 @@ TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  kill(running.pid(), SIGTERM);
+  const test::Ended ended = running.wait();
+  ASSERT_FALSE(ended.timed_out);
+  ASSERT_NE(ended.signal, 0);
+  EXPECT_EQ(ended.signal, SIGTERM);
   auto gif = read_gif(path("run.gif"));
   ASSERT_TRUE(gif);
   ASSERT_GE(gif->delays_cs.size(), 1u);
