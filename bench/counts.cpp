@@ -59,6 +59,16 @@ COUNT_CALL(12, drawellipse_e41x23)
 COUNT_CALL(13, drawellipse_e100x60)
 COUNT_CALL(14, fillellipse_e41x23)
 COUNT_CALL(15, fillellipse_e100x60)
+COUNT_CALL(16, drawpolygon_star)
+COUNT_CALL(17, fillpolygon_star)
+COUNT_CALL(18, fillpolygon_offpanel)
+COUNT_CALL(19, fillrect_clipped)
+COUNT_CALL(20, fillcircle_clipped)
+COUNT_CALL(21, fillpolygon_clipped)
+COUNT_CALL(22, fillrect_xor)
+COUNT_CALL(23, drawrect_xor)
+COUNT_CALL(24, fillcircle_xor)
+COUNT_CALL(25, fillpolygon_xor)
 
 // The rest of the drawing, for comparing one driver with another.
 COUNT(status_screen, {
@@ -113,5 +123,15 @@ int main() {
   run_drawellipse_e100x60();
   run_fillellipse_e41x23();
   run_fillellipse_e100x60();
+  run_drawpolygon_star();
+  run_fillpolygon_star();
+  run_fillpolygon_offpanel();
+  run_fillrect_clipped();
+  run_fillcircle_clipped();
+  run_fillpolygon_clipped();
+  run_fillrect_xor();
+  run_drawrect_xor();
+  run_fillcircle_xor();
+  run_fillpolygon_xor();
   return pcd8544_buffer[0] == 0x5A;
 }

@@ -102,6 +102,28 @@ int LCDsetSPISpeed(uint32_t hz);
  * (0x25, 0x80 + contrast, 0x24), so the controller stays asleep. */
 void LCDsetContrast(uint8_t val);
 
+/*
+ * The controller's bias system, 0-7 (more is taken as 7): BS2..BS0 of Bias
+ * system, which sets the ratio of the voltages that drive the glass. The
+ * set-up sends 4. Panels differ: one that stays faint, or dark all over, at
+ * every contrast often shows well with another bias (3 and 4 are the usual
+ * ones). Sent as three command bytes, 0x21, 0x10 + bias, 0x20 (with PD kept
+ * set after LCDpowerDown(), as LCDsetContrast() does), and remembered: kept
+ * through LCDsetContrast(), sent by LCDInit() and LCDInitSPI() in their
+ * configuration and again by LCDpowerUp() when it is not 4.
+ */
+void LCDsetBias(uint8_t bias);
+
+/*
+ * The controller's temperature coefficient of Vop, 0-3 (more is taken as
+ * 3): TC1 TC0 of Temperature control, how steeply the operating voltage
+ * rises as the panel cools. 0, the chip's own after reset, at start; the
+ * set-up then sends no Temperature control. Sent as 0x21, 0x04 + tc, 0x20
+ * (PD kept after LCDpowerDown()), and remembered as the bias is: sent by
+ * LCDInit(), LCDInitSPI() and LCDpowerUp() when it is not 0.
+ */
+void LCDsetTemperatureCoefficient(uint8_t tc);
+
 /* Sends the whole frame buffer to the panel: for each bank, Set Y address,
  * Set X address 0 and 84 data bytes; finally Set Y address 0. (Over the SPI
  * link: Set Y 0, Set X 0, the 504 bytes as one run, Set Y 0; see
@@ -198,13 +220,13 @@ void LCDpowerUp(void);
 
 /*
  * Mounting: with on not 0, LCDdisplay() sends the frame rotated by 180
- * degrees, for a panel mounted upside down: the pixel drawn at (x, y) shows
- * at (83 - x, 47 - y). The stream keeps its form (the same 13 commands and
- * 504 data bytes; bank p's bytes are those of bank 5 - p, columns in reverse
- * order, each byte's bits reversed). Nothing is sent by this call; the frame
- * buffer and every drawing call, LCDgetPixel() included, work in the
- * unrotated coordinates as before. Off (0) at start; LCDInit() leaves it as
- * it is.
+ * degrees, for a panel mounted upside down: the frame buffer's pixel (x, y)
+ * shows at (83 - x, 47 - y). The stream keeps its form (the same 13 commands
+ * and 504 data bytes; bank p's bytes are those of bank 5 - p, columns in
+ * reverse order, each byte's bits reversed). Nothing is sent by this call;
+ * the frame buffer and every drawing call, LCDgetPixel() included, work as
+ * before, in the coordinates of LCDsetRotation(), which is apart from the
+ * mounting. Off (0) at start; LCDInit() leaves it as it is.
  */
 void LCDsetUpsideDown(uint8_t on);
 
@@ -238,15 +260,103 @@ void LCDsetBacklightActiveLow(uint8_t active_low);
 
 /* ---- Frame buffer -------------------------------------------------------- */
 
-/* Sets (colour not 0) or clears (colour 0) one pixel; off-panel is ignored. */
+/* Sets (colour not 0) or clears (colour 0) one pixel, in the coordinates of
+ * the rotation in force (LCDsetRotation()); off the panel is ignored. */
 void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color);
 
-/* Reads one pixel: 1 dark, 0 light; 0 for any pixel off the panel. */
+/* Reads one pixel of the draw target, in the turned coordinates: 1 dark,
+ * 0 light; 0 for any pixel off the panel. The clip window does not limit
+ * it. */
 uint8_t LCDgetPixel(uint8_t x, uint8_t y);
 
-/* Clears the frame buffer (all light) and homes the text cursor. Sends
- * nothing to the panel. */
+/* Clears the whole draw target (pcd8544_buffer unless LCDsetDrawTarget()
+ * says otherwise; all light, whatever the clip window and drawing mode) and
+ * homes the text cursor. Sends nothing to the panel. */
 void LCDclear(void);
+
+/* ---- Where drawing lands: rotation, XOR, clip window, target -------------- */
+
+/*
+ * Every drawing call (pixels, text, lines, rectangles, circles, the later
+ * shapes, polygons, bitmaps), LCDgetPixel() and LCDscroll() work through the
+ * four settings below. At start, and unless changed, they are as if they
+ * were not there: no turn, normal drawing, the whole panel, pcd8544_buffer.
+ * LCDInit() leaves them as they are. LCDshowLogo() and the transfers are
+ * not drawing: they ignore them.
+ */
+
+/*
+ * Quarter turns clockwise, 0-3 (taken modulo 4): what is drawn shows on the
+ * glass turned by that much, so a panel held turned a quarter the other way
+ * (its right edge on top, for turns 1) reads upright. The turned panel's
+ * (0, 0) is the glass's top-left corner at 0, top-right at 1, bottom-right
+ * at 2 and bottom-left at 3; its pixel (x, y) is the frame buffer's
+ *   turns 0: (x, y)        turns 1: (83 - y, x)
+ *   turns 2: (83 - x, 47 - y)   turns 3: (y, 47 - x).
+ * With 1 or 3 the turned panel is 48 columns by 84 rows (LCDwidth(),
+ * LCDheight()): every coordinate, the clipping at the panel's edges, text
+ * wrapping and the cursor's return to the top follow the turned size. The
+ * frame buffer keeps its layout and nothing is sent; a drawing already made
+ * stays as it is. Turning resets the clip window to the whole turned panel.
+ * The mounting (LCDsetUpsideDown()) is apart from this: it is applied as
+ * the frame goes out, whatever the rotation.
+ */
+void LCDsetRotation(uint8_t turns);
+
+/* The turned panel's width and height: 84 and 48, or 48 and 84 when turned
+ * by one or three quarters. */
+uint8_t LCDwidth(void);
+uint8_t LCDheight(void);
+
+/* Drawing modes for LCDsetDrawMode(). */
+#define LCD_DRAW_NORMAL 0 /* colour 0 clears a pixel, any other value sets it */
+#define LCD_DRAW_XOR 1    /* every pixel a call draws is flipped, whatever the colour */
+
+/*
+ * In XOR mode each pixel a drawing call would draw is flipped instead, once
+ * per call even where the shape passes a pixel twice (an outline's corners,
+ * the overlapping spans of a disc), and the colour argument makes no
+ * difference; so drawing the same thing twice leaves the panel as it was.
+ * Text flips its glyphs' ink only and leaves the rest of its cells as they
+ * are, whatever the text colour; a bitmap flips its set bits. LCDclear()
+ * and LCDscroll() are not drawing and work as in normal mode. Any value but
+ * the two above is ignored. LCD_DRAW_NORMAL at start.
+ */
+void LCDsetDrawMode(uint8_t mode);
+
+/*
+ * Confines drawing to the rectangle of columns x0 to x1 and rows y0 to y1,
+ * both included, in the coordinates of the rotation in force: no drawing
+ * call changes any pixel outside it, and LCDscroll() moves only what lies
+ * inside it. The corners may come in either order; one past the turned
+ * panel is taken as its last column or row. LCDgetPixel() still reads
+ * anywhere. Lasts until LCDresetClipWindow() or LCDsetRotation().
+ */
+void LCDsetClipWindow(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1);
+
+/* The clip window back to the whole (turned) panel, as at start. */
+void LCDresetClipWindow(void);
+
+/*
+ * Moves what the draw target holds by dx columns (positive: to the right)
+ * and dy rows (positive: down), in the turned coordinates and within the
+ * clip window; what moves out is lost, and what is uncovered is cleared
+ * (light). A move of the window's width or height or more clears it. Sends
+ * nothing; LCDdisplay() or LCDdisplayChanged() shows the result.
+ */
+void LCDscroll(int8_t dx, int8_t dy);
+
+/*
+ * Sends drawing to buffer, 504 bytes in the frame buffer's layout, instead
+ * of pcd8544_buffer: every drawing call, LCDgetPixel(), LCDclear() and
+ * LCDscroll() then work on it, and pcd8544_buffer is left alone. NULL goes
+ * back to pcd8544_buffer, as at start. The buffer is the caller's, and must
+ * stay valid while it is the target; the driver keeps only the pointer.
+ * To show it, copy it into the frame buffer and send that:
+ *   memcpy(pcd8544_buffer, buffer, sizeof pcd8544_buffer); LCDdisplay();
+ * (or draw it as an 84 x 48 bitmap, which adds its ink to what is there).
+ */
+void LCDsetDrawTarget(uint8_t *buffer);
 
 /* ---- Text ---------------------------------------------------------------- */
 
@@ -520,36 +630,32 @@ void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color);
 /* ---- Fast lines ---------------------------------------------------------- */
 
 /*
- * Draws the horizontal line of w pixels from (x, y) to the right: the same
- * pixels, pixel-writer order (left to right) and report as
- * LCDfillrect(x, y, w, 1, color): x, y, x + w, y + 1 (modulo 256), after the
- * pixels. w = 0 draws nothing. Columns past 255 wrap to the left edge. The
- * frame buffer is written a byte per column with the row's mask, so a line
- * costs little more than its on-panel columns.
+ * Draws the horizontal line of w pixels from (x, y) to the right: the
+ * pixels of LCDfillrect(x, y, w, 1, color). w = 0 draws nothing. Columns
+ * past 255 wrap to the left edge. The frame buffer is written a byte per
+ * column with the row's mask, so a line costs little more than its columns
+ * on the panel.
  */
 void LCDdrawhline(uint8_t x, uint8_t y, uint8_t w, uint8_t color);
 
 /*
- * Draws the vertical line of h pixels from (x, y) down: the same pixels,
- * order (top to bottom) and report as LCDfillrect(x, y, 1, h, color): x, y,
- * x + 1, y + h (modulo 256), after the pixels. h = 0 draws nothing. Rows past
- * 255 wrap to the top edge. The frame buffer is written a masked byte per
- * bank: at most 7 bytes, the six banks and, for a line that wraps, bank 0
- * again.
+ * Draws the vertical line of h pixels from (x, y) down: the pixels of
+ * LCDfillrect(x, y, 1, h, color). h = 0 draws nothing. Rows past 255 wrap
+ * to the top edge. The frame buffer is written a masked byte per bank: at
+ * most 7 bytes, the six banks and, for a line that wraps, bank 0 again.
+ * (Turned by one or three quarters, the two calls trade their ways of
+ * writing.)
  */
 void LCDdrawvline(uint8_t x, uint8_t y, uint8_t h, uint8_t color);
 
 /* ---- Triangles ----------------------------------------------------------- */
 
 /*
- * Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): the three
- * lines LCDdrawline() draws from vertex 0 to 1, 1 to 2 and 2 to 0, exactly
- * their pixels, in that order (each line walked as LCDdrawline() walks it;
- * a vertex is written by both of its edges). Reports once, before the
- * pixels, the vertices' box: the smallest x and y, then the largest x and y.
- * Edges run between the vertices as given, never across 255, as lines do;
- * every pixel is clipped at the panel's edges. Equal or collinear vertices
- * give the lines they make; three equal vertices one pixel.
+ * Draws the outline of the triangle (x0, y0), (x1, y1), (x2, y2): the pixels
+ * of the three lines LCDdrawline() draws from vertex 0 to 1, 1 to 2 and 2 to
+ * 0. Edges run between the vertices as given, never across 255, as lines
+ * do; every pixel is clipped at the panel's edges. Equal or collinear
+ * vertices give the lines they make; three equal vertices one pixel.
  */
 void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                      uint8_t color);
@@ -559,10 +665,8 @@ void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2,
  * row from the topmost vertex to the bottommost, every pixel from the
  * leftmost to the rightmost pixel that LCDdrawtriangle() draws in that row.
  * So the fill covers the outline exactly and adds no pixel outside it in any
- * row; each pixel is written once, row by row from the top, each row left to
- * right. Collinear vertices fill the rows between the three lines' pixels
- * (the two short edges and the long one can differ by a pixel). Same report
- * and coordinates as LCDdrawtriangle().
+ * row. Collinear vertices fill the rows between the three lines' pixels (the
+ * two short edges and the long one can differ by a pixel).
  */
 void LCDfilltriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                      uint8_t color);
@@ -574,29 +678,21 @@ void LCDfilltriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2,
  * with corners of radius r. The radius is cut to (min(w, h) - 1) / 2, the
  * most with which the corner arcs do not cross; so a square of odd side
  * 2r + 1 (r up to 127) with radius r or more is the circle of radius r, pixel
- * for pixel.
- * The corners' centres are the rectangle shrunk by r on every side:
- * cl = x + r, cr = x + w - 1 - r, ct = y + r, cb = y + h - 1 - r. Pixels, in
- * this order: rows y and y + h - 1 across columns cl to cr (per column, top
- * then bottom); columns x and x + w - 1 down rows ct to cb (per row, left then
- * right); then LCDdrawcircle()'s midpoint walk of radius r, each step
- * writing its eight points, each of them around the centre of its own
- * corner, in LCDdrawcircle()'s order. With r = 0 that is LCDdrawrect(),
- * call for call. With w = 0 or h = 0 nothing is drawn. Reports x, y, x + w,
- * y + h (modulo 256) after the pixels, as LCDdrawrect() does. Coordinates
- * past 255 wrap to the left or top edge.
+ * for pixel. The corners' centres are the rectangle shrunk by r on every
+ * side: cl = x + r, cr = x + w - 1 - r, ct = y + r, cb = y + h - 1 - r. The
+ * outline is rows y and y + h - 1 across columns cl to cr, columns x and
+ * x + w - 1 down rows ct to cb, and LCDdrawcircle()'s arcs of radius r, each
+ * quarter around the centre of its own corner. With r = 0 that is
+ * LCDdrawrect()'s outline. With w = 0 or h = 0 nothing is drawn.
+ * Coordinates past 255 wrap to the left or top edge.
  */
 void LCDdrawroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uint8_t color);
 
 /*
  * Fills the rounded rectangle LCDdrawroundrect() outlines: in every column,
- * the rows from the outline's topmost to its bottommost pixel. Written as
- * vertical spans: columns cl to cr from row y to y + h - 1, each top to
- * bottom; then for each step of the corner walk, as LCDfillcircle() does,
- * the pairs of columns right and left of the corners' centres, row by row,
- * right column first. With r = 0 that is LCDfillrect(), call for call, and
- * a square of side 2r + 1 with radius r makes LCDfillcircle()'s pixel calls.
- * Same radius, report and wrapping as LCDdrawroundrect().
+ * the rows from the outline's topmost to its bottommost pixel. With r = 0
+ * that is LCDfillrect(), and a square of side 2r + 1 with radius r is
+ * LCDfillcircle()'s disc. Same radius and wrapping as LCDdrawroundrect().
  */
 void LCDfillroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uint8_t color);
 
@@ -610,15 +706,12 @@ void LCDfillroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uin
  * steps and the sign of 4 F(x + 1/2, y - 1) decides x, where
  * F(x, y) = ry^2 x^2 + rx^2 y^2 - rx^2 ry^2; a tie (0) takes the diagonal
  * step. A flat ellipse can reach y = 0 short of rx; the walk then goes on
- * along that row to rx, so the figure spans the full width it reports. Each
- * quadrant point (x, y) writes (x0 + x, y0 + y), (x0 - x, y0 + y),
- * (x0 + x, y0 - y), (x0 - x, y0 - y) in this order, the mirror images
- * across an axis left out where x or y is 0, so no pixel is written twice.
- * rx = 0 or ry = 0 draws the vertical or horizontal line of 2r + 1 pixels;
- * both 0 the one pixel (x0, y0). With rx = ry = r the pixels are those of
- * LCDdrawcircle(x0, y0, r), for every radius 0-255 (the order differs).
- * Reports x0 - rx, y0 - ry, x0 + rx, y0 + ry (modulo 256) before drawing;
- * coordinates below 0 or past 255 wrap and every pixel is clipped, as for
+ * along that row to rx, so the figure spans its full width. Each quadrant
+ * point (x, y) draws (x0 + x, y0 + y), (x0 - x, y0 + y), (x0 + x, y0 - y) and
+ * (x0 - x, y0 - y). rx = 0 or ry = 0 draws the vertical or horizontal line
+ * of 2r + 1 pixels; both 0 the one pixel (x0, y0). With rx = ry = r the
+ * pixels are those of LCDdrawcircle(x0, y0, r), for every radius 0-255.
+ * Coordinates below 0 or past 255 wrap and every pixel is clipped, as for
  * circles.
  *
  * The working values are 32 bits wide: a radius squared (up to 65 025) times
@@ -630,13 +723,34 @@ void LCDdrawellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t colo
 
 /*
  * Fills the ellipse LCDdrawellipse() outlines: in every column, the rows
- * from the outline's topmost to its bottommost pixel, as vertical spans. At
- * the first quadrant point of each x (the one furthest from the centre row),
- * column x0 + x and then, for x > 0, column x0 - x, each from row y0 - y down
- * to y0 + y. Same report, wrapping and working values as LCDdrawellipse();
- * with rx = ry = r the pixels are those of LCDfillcircle(x0, y0, r).
+ * from the outline's topmost to its bottommost pixel. Same wrapping and
+ * working values as LCDdrawellipse(); with rx = ry = r the pixels are those
+ * of LCDfillcircle(x0, y0, r).
  */
 void LCDfillellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color);
+
+/* ---- Polygons ------------------------------------------------------------ */
+
+/*
+ * Draws the closed outline through points points, given in xy as pairs x, y
+ * (2 * points bytes): the pixels of the lines LCDdrawline() draws from each
+ * point to the next and from the last back to the first. One point draws
+ * that pixel, two the line between them, none nothing. Edges run between the
+ * points as given, never across 255, as lines do; every pixel is clipped at
+ * the panel's edges.
+ */
+void LCDdrawpolygon(const uint8_t *xy, uint8_t points, uint8_t color);
+
+/*
+ * Fills the polygon LCDdrawpolygon() outlines. The fill rule: the outline's
+ * pixels, and every pixel whose centre lies inside the polygon by the
+ * even-odd rule, that is, a ray from the centre crosses the edges an odd
+ * number of times. Where the outline crosses itself, a part enclosed twice
+ * is outside (the centre of a five-pointed star drawn in one stroke stays
+ * clear), and a pixel whose centre lies on an edge is on that edge's line.
+ * So the fill covers exactly the outline and what it encloses.
+ */
+void LCDfillpolygon(const uint8_t *xy, uint8_t points, uint8_t color);
 
 /* ---- Bitmaps and logo ---------------------------------------------------- */
 

@@ -1,11 +1,13 @@
 // core.cpp - the PCD8544 driver's core: the frame buffer and the state of
-// the panel, the set-up both links share, contrast, mounting, the transfer
-// of a frame and of what changed, display modes, power and the backlight.
+// the panel, the set-up both links share, contrast, bias and temperature
+// coefficient, mounting, the transfer of a frame and of what changed,
+// display modes, power and the backlight.
 //
 // Reads top to bottom like the hardware. Procedural on purpose: file-level
 // state, no classes, no allocation, C linkage for every public name. The
 // link in force moves the bytes (link_bitbang.cpp, link_spi.cpp); the
-// drawing calls live in text.cpp, shapes.cpp and bitmaps.cpp.
+// drawing calls live in text.cpp, shapes.cpp and bitmaps.cpp, over the
+// drawing state and pixel access of canvas.cpp.
 #include <string.h>
 
 #include "pcd8544_private.h"
@@ -33,14 +35,21 @@
 // Set X address of RAM, basic set: 1 X6..X0 (column 0-83).
 #define PCD8544_SETXADDR 0x80
 
-// Bias system, extended set (H = 1): 0 0 0 1 0 BS2 BS1 BS0.
+// Temperature control, extended set (H = 1): 0 0 0 0 0 1 TC1 TC0.
+#define PCD8544_SETTEMPCOEFF 0x04
+#define PCD8544_TEMPCOEFF_MAX 3
+// Bias system, extended set: 0 0 0 1 0 BS2 BS1 BS0.
 #define PCD8544_SETBIAS 0x10
+#define PCD8544_BIAS_MAX 7
 // Set Vop, extended set: 1 Vop6..Vop0, the LCD operating voltage (contrast).
 #define PCD8544_SETVOP 0x80
 #define PCD8544_VOP_MAX 127
 
-// Bias 4 (BS2 BS1 BS0 = 1 0 0), the datasheet's choice for a 1:48 multiplex.
-#define PCD8544_BIAS_1_48 0x04
+// Bias 4 (BS2 BS1 BS0 = 1 0 0, n = 3), the set-up's bias since the first
+// version. The datasheet's table of bias systems pairs the panel's 1:48
+// multiplex rate with n = 4 (BS 0 1 1, LCDsetBias(3)); a panel that shows
+// no contrast, or all black, at any Vop may want that one.
+#define PCD8544_BIAS_DEFAULT 0x04
 
 // Reset pulse: the datasheet asks for a low pulse of at least 100 ns within
 // 30 ms of power-on; 500 delay units (4,000,000 decrements) is generous.
@@ -58,6 +67,13 @@ uint8_t pcd8544_buffer[BUFFER_BYTES];
 // has put the chip to sleep since.
 static uint8_t contrast_in_force, display_mode_in_force;
 static bool powered_down;
+
+// The bias system and temperature coefficient in force: the set-up's own
+// (bias 4, and the coefficient the chip resets to) until changed. Kept
+// through every set-up, as the panel they suit stays the same.
+#define DEFAULT_TEMPERATURE_COEFFICIENT 0
+static uint8_t bias_in_force = PCD8544_BIAS_DEFAULT;
+static uint8_t tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
 
 // Mounting: the frame goes out rotated by 180 degrees.
 static bool upside_down;
@@ -117,19 +133,22 @@ void pcd8544_reset_and_configure(uint8_t contrast) {
   // The memory survives a reset, but a fresh set-up may face a fresh panel.
   panel_memory_known = false;
 
-  const uint8_t configuration[] = {
-      // Chip active, horizontal addressing, extended instruction set.
-      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
-      // Bias system 4.
-      PCD8544_SETBIAS | PCD8544_BIAS_1_48,
-      // Operating voltage, which sets the contrast.
-      static_cast<uint8_t>(PCD8544_SETVOP | contrast),
-      // Back to the basic instruction set, where the addresses live.
-      PCD8544_FUNCTIONSET,
-      // Normal display mode: a set memory bit is a dark pixel.
-      PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL,
-  };
-  send_commands(configuration, sizeof configuration);
+  uint8_t configuration[6];
+  size_t n = 0;
+  // Chip active, horizontal addressing, extended instruction set.
+  configuration[n++] = PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION;
+  // Bias system (4 unless LCDsetBias() said otherwise).
+  configuration[n++] = static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force);
+  // Temperature control, only when not the 0 the reset left.
+  if (tc_in_force != DEFAULT_TEMPERATURE_COEFFICIENT)
+    configuration[n++] = static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force);
+  // Operating voltage, which sets the contrast.
+  configuration[n++] = static_cast<uint8_t>(PCD8544_SETVOP | contrast);
+  // Back to the basic instruction set, where the addresses live.
+  configuration[n++] = PCD8544_FUNCTIONSET;
+  // Normal display mode: a set memory bit is a dark pixel.
+  configuration[n++] = PCD8544_DISPLAYCONTROL | PCD8544_DISPLAYNORMAL;
+  send_commands(configuration, n);
 
   updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
 }
@@ -148,6 +167,28 @@ void LCDsetContrast(uint8_t val) {
       static_cast<uint8_t>(PCD8544_FUNCTIONSET | power),
   };
   send_commands(commands, sizeof commands);
+}
+
+// One extended-set instruction, between Function set bytes that keep the
+// chip asleep when LCDpowerDown() has put it to sleep, as for the contrast.
+static void send_extended(uint8_t instruction) {
+  const uint8_t power = powered_down ? PCD8544_POWERDOWN : 0;
+  const uint8_t commands[] = {
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power | PCD8544_EXTENDEDINSTRUCTION),
+      instruction,
+      static_cast<uint8_t>(PCD8544_FUNCTIONSET | power),
+  };
+  send_commands(commands, sizeof commands);
+}
+
+void LCDsetBias(uint8_t bias) {
+  bias_in_force = bias > PCD8544_BIAS_MAX ? PCD8544_BIAS_MAX : bias;
+  send_extended(static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force));
+}
+
+void LCDsetTemperatureCoefficient(uint8_t tc) {
+  tc_in_force = tc > PCD8544_TEMPCOEFF_MAX ? PCD8544_TEMPCOEFF_MAX : tc;
+  send_extended(static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force));
 }
 
 // ---- Mounting ---------------------------------------------------------------
@@ -300,17 +341,23 @@ void LCDpowerDown(void) {
 }
 
 // Waking sends the contrast and the display mode again rather than trusting
-// the registers to have outlived the sleep; the display memory has, so the
-// last frame shows without a transfer.
+// the registers to have outlived the sleep, and the bias and temperature
+// coefficient where they differ from the set-up's own; the display memory
+// has outlived it, so the last frame shows without a transfer.
 void LCDpowerUp(void) {
   powered_down = false;
-  const uint8_t commands[] = {
-      PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION,
-      static_cast<uint8_t>(PCD8544_SETVOP | contrast_in_force),
-      PCD8544_FUNCTIONSET,
-      static_cast<uint8_t>(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]),
-  };
-  send_commands(commands, sizeof commands);
+  uint8_t commands[6];
+  size_t n = 0;
+  commands[n++] = PCD8544_FUNCTIONSET | PCD8544_EXTENDEDINSTRUCTION;
+  if (bias_in_force != PCD8544_BIAS_DEFAULT)
+    commands[n++] = static_cast<uint8_t>(PCD8544_SETBIAS | bias_in_force);
+  if (tc_in_force != DEFAULT_TEMPERATURE_COEFFICIENT)
+    commands[n++] = static_cast<uint8_t>(PCD8544_SETTEMPCOEFF | tc_in_force);
+  commands[n++] = static_cast<uint8_t>(PCD8544_SETVOP | contrast_in_force);
+  commands[n++] = PCD8544_FUNCTIONSET;
+  commands[n++] =
+      static_cast<uint8_t>(PCD8544_DISPLAYCONTROL | display_control_bits[display_mode_in_force]);
+  send_commands(commands, n);
 }
 
 // ---- Backlight --------------------------------------------------------------
@@ -330,25 +377,6 @@ void LCDsetBacklight(uint8_t on) {
   digitalWrite(_bl, (on != 0) != backlight_active_low ? 1 : 0);
 }
 
-// ---- Frame buffer ---------------------------------------------------------
-
-void LCDsetPixel(uint8_t x, uint8_t y, uint8_t color) {
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
-  my_setpixel(x, y, color);
-  updateBoundingBox(x, y, x, y);
-}
-
-uint8_t LCDgetPixel(uint8_t x, uint8_t y) {
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return 0;
-  return (pcd8544_buffer[x + (y / 8) * LCDWIDTH] >> (y % 8)) & 1u;
-}
-
-void LCDclear(void) {
-  memset(pcd8544_buffer, 0, BUFFER_BYTES);
-  updateBoundingBox(0, 0, LCDWIDTH - 1, LCDHEIGHT - 1);
-  pcd8544_text_home();
-}
-
 // ---- Test probe accessors -------------------------------------------------
 
 #ifdef PCD8544_PROBE
@@ -356,10 +384,13 @@ void pcd8544_probe_setpixel(uint8_t x, uint8_t y, uint8_t color) { my_setpixel(x
 
 void pcd8544_probe_reset(void) {
   memset(pcd8544_buffer, 0, BUFFER_BYTES);
+  pcd8544_probe_reset_canvas();
   pcd8544_probe_reset_text();
   pcd8544_probe_reset_bitbang();
   pcd8544_dc = pcd8544_rst = 0;
   contrast_in_force = display_mode_in_force = 0;
+  bias_in_force = PCD8544_BIAS_DEFAULT;
+  tc_in_force = DEFAULT_TEMPERATURE_COEFFICIENT;
   powered_down = upside_down = false;
   active_link = &pcd8544_bitbang_link;
   panel_memory_known = false;

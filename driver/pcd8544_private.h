@@ -113,19 +113,136 @@ static inline void updateBoundingBox(uint8_t xmin, uint8_t ymin, uint8_t xmax, u
 #endif
 }
 
-// The one pixel writer of all drawing. Coordinates are unsigned, so anything
-// that wrapped below 0 is refused with the rest of the off-panel pixels.
-static inline void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+// ---- Drawing (canvas.cpp) ----------------------------------------------------
+
+// How one call writes its pixels: set or clear them (normal mode, by the
+// colour), or flip them (XOR mode).
+enum pixel_op : uint8_t { PIXEL_SET, PIXEL_CLEAR, PIXEL_FLIP };
+
+// What one drawing call draws with: the drawing state as the call began
+// (target, clip window, quarter turns) and what to do to each pixel. A
+// shape takes it once, with pen_begin(), and draws through it: pixel by
+// pixel with a plotter made from it (below), runs with pen_row() and
+// pen_column(). The clip window lies inside the turned panel, so its two
+// tests also refuse every pixel off the panel.
+struct __attribute__((visibility("hidden"))) pen {
+  uint8_t *target;          // the draw target, or the XOR layer (see pen_begin)
+  uint8_t left, columns_1;  // clip window: columns left .. left + columns_1
+  uint8_t top, rows_1;      // rows top .. top + rows_1
+  uint8_t turns;            // quarter turns clockwise, 0-3
+  pixel_op op;
+  uint8_t color;  // as the caller gave it, for the probe
+};
+
+#pragma GCC visibility push(hidden)
+
+// The pen of a call with this colour. A call that may write a pixel more
+// than once (overlapping: an outline's corners, a disc's spans) gets, in
+// XOR mode, a layer of its own to set its pixels in, which pen_end() then
+// flips into the target, each pixel once.
+pen pen_begin(uint8_t color, bool overlapping);
+void pen_end(const pen &p);
+
+// The byte-wise equivalent of the pixel writer for a run of pixels: the
+// columns left..right of row y, or the rows top..bottom of column x, each
+// coordinate reduced modulo 256 as the pixel writer takes it, under the same
+// clip window, turn and operation, a byte per column or per bank at a time.
+void pen_row(const pen &p, int y, int left, int right);
+void pen_column(const pen &p, int x, int top, int bottom);
+
+// Whether drawing is in XOR mode (text cells then flip their ink only).
+bool pcd8544_drawing_xor(void);
+// The buffer that drawing goes to (LCDsetDrawTarget()).
+uint8_t *pcd8544_draw_target(void);
+
 #ifdef PCD8544_PROBE
-  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
+void pcd8544_probe_reset_canvas(void);
 #endif
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
-  const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
-  uint8_t &byte = pcd8544_buffer[x + (y / 8) * LCDWIDTH];
-  if (color)
+
+#pragma GCC visibility pop
+
+static inline void panel_byte(pixel_op op, uint8_t &byte, uint8_t mask) {
+  if (op == PIXEL_SET)
     byte |= mask;
-  else
+  else if (op == PIXEL_CLEAR)
     byte &= static_cast<uint8_t>(~mask);
+  else
+    byte ^= mask;
+}
+
+// The pixel writer with its turn and operation known at compile time (Turns
+// -1 and Op -1: both read from the pen at run time). The one pixel writer of
+// all drawing: (x, y) in the turned coordinates, each reduced modulo 256, so
+// a shape that runs off the left or top edge wraps to large values and is
+// refused outside the clip window (and so off the panel) like one that runs
+// off the right or bottom edge; then turned into the frame buffer's layout
+// and written. A plotter holds the pen's values itself: a shape passes it
+// by value into its walk, where the frame buffer's byte stores cannot make
+// the compiler load them again.
+template <int Turns, int Op>
+struct __attribute__((visibility("hidden"))) plotter {
+  uint8_t *target;
+  uint8_t left, columns_1, top, rows_1, turns;
+  pixel_op op;
+  uint8_t color;
+
+  explicit plotter(const pen &p)
+      : target(p.target),
+        left(p.left),
+        columns_1(p.columns_1),
+        top(p.top),
+        rows_1(p.rows_1),
+        turns(p.turns),
+        op(p.op),
+        color(p.color) {}
+
+  void operator()(int x_wide, int y_wide) const {
+    const auto x = static_cast<uint8_t>(x_wide), y = static_cast<uint8_t>(y_wide);
+#ifdef PCD8544_PROBE
+    if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
+#endif
+    if (static_cast<uint8_t>(x - left) > columns_1 || static_cast<uint8_t>(y - top) > rows_1)
+      return;
+    const int t = Turns >= 0 ? Turns : turns;
+    unsigned px = x, py = y;
+    if (t == 1) {
+      px = LCDWIDTH - 1 - y;
+      py = x;
+    } else if (t == 2) {
+      px = LCDWIDTH - 1 - x;
+      py = LCDHEIGHT - 1 - y;
+    } else if (t == 3) {
+      px = y;
+      py = LCDHEIGHT - 1 - x;
+    }
+    panel_byte(Op >= 0 ? static_cast<pixel_op>(Op) : op, target[px + (py / 8) * LCDWIDTH],
+               static_cast<uint8_t>(1u << (py % 8)));
+  }
+};
+
+// Runs walk(plot) with the plotter that fits the pen: the unturned panel
+// with each operation built in, where nearly all drawing happens, and one
+// that reads the turn and the operation for every pixel.
+template <typename Walk>
+static inline void with_plotter(const pen &p, Walk &&walk) {
+  if (p.turns != 0)
+    walk(plotter<-1, -1>(p));
+  else if (p.op == PIXEL_SET)
+    walk(plotter<0, PIXEL_SET>(p));
+  else if (p.op == PIXEL_CLEAR)
+    walk(plotter<0, PIXEL_CLEAR>(p));
+  else
+    walk(plotter<0, PIXEL_FLIP>(p));
+}
+
+static inline void pen_plot(const pen &p, uint8_t x, uint8_t y) {
+  const plotter<-1, -1> plot(p);
+  plot(x, y);
+}
+
+// The pixel writer for one pixel of its own: text and bitmaps.
+static inline void my_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+  pen_plot(pen_begin(color, false), x, y);
 }
 
 #endif  // PCD8544_PRIVATE_H

@@ -1,45 +1,15 @@
-// shapes.cpp - the shapes: lines and rectangles, circles, spans and the fast
-// horizontal and vertical lines, triangles, rounded rectangles and ellipses.
-// Every shape only writes the frame buffer.
+// shapes.cpp - the shapes: lines and rectangles, circles, the fast
+// horizontal and vertical lines, triangles, rounded rectangles, ellipses and
+// polygons. Every shape only writes the draw target, through its pen (see
+// canvas.cpp): pixel by pixel with pen_plot(), or a run of pixels at a time
+// with pen_row() and pen_column().
 #include "pcd8544_private.h"
-
-// The same writer for the rectangles, with the colour's ink (Ink) or
-// background decided once per rectangle rather than once per pixel, and the
-// frame buffer's address loaded once: both leave the inner loops, where a
-// filled rectangle spends all its time. (The disc gains nothing from it:
-// there the compiler already shares each row's work between the two
-// columns of a span.) The probe still sees every pixel with its colour.
-template <bool Ink>
-static inline void write_pixel(uint8_t *frame, uint8_t x, uint8_t y, uint8_t color) {
-#ifdef PCD8544_PROBE
-  if (pcd8544_probe_on_setpixel) pcd8544_probe_on_setpixel(x, y, color);
-#else
-  (void)color;
-#endif
-  if (x >= LCDWIDTH || y >= LCDHEIGHT) return;
-  const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
-  uint8_t &byte = frame[x + (y / 8) * LCDWIDTH];
-  if (Ink)
-    byte |= mask;
-  else
-    byte &= static_cast<uint8_t>(~mask);
-}
 
 // ---- Lines and rectangles -------------------------------------------------
 
-// Shapes compute their coordinates in int, below 0 and past 255; the pixel
-// writer takes them reduced modulo 256, so a shape that runs off the left or
-// top edge wraps to large values and is clipped like one that runs off the
-// right or bottom edge.
-static void plot_wrapped(int x, int y, uint8_t color) {
-  my_setpixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
-}
-
-// The same, with the colour's ink or background decided by the caller.
-template <bool Ink>
-static inline void plot_wrapped(uint8_t *frame, int x, int y, uint8_t color) {
-  write_pixel<Ink>(frame, static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
-}
+// Shapes compute their coordinates in int, below 0 and past 255, and hand
+// them to a plotter (see the private header), which takes them reduced
+// modulo 256.
 
 static void swap_bytes(uint8_t &a, uint8_t &b) {
   const uint8_t t = a;
@@ -95,52 +65,55 @@ static inline void line_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, boo
 }
 
 void LCDdrawline(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t color) {
-  line_walk<int16_t>(x0, y0, x1, y1, true, [color](int x, int y) { plot_wrapped(x, y, color); });
+  with_plotter(pen_begin(color, false), [=](auto plot) {
+    line_walk<int16_t>(x0, y0, x1, y1, true, [plot](int x, int y) { plot(x, y); });
+  });
 }
 
 // Both rectangles walk every pixel through the pixel writer, on the panel or
 // not; the report's right and bottom lie one past the last column and row.
-//
-// The walks are templates over the colour's ink or background, decided once
-// per call: the writer still gets every pixel, with the colour as given.
-template <bool Ink>
-static void outline_walk(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
-  uint8_t *const frame = pcd8544_buffer;
-  const int right = x + w - 1;
-  const int bottom = y + h - 1;
-  for (int i = x; i <= right; i++) {
-    plot_wrapped<Ink>(frame, i, y, color);
-    plot_wrapped<Ink>(frame, i, bottom, color);
-  }
-  for (int j = y; j <= bottom; j++) {
-    plot_wrapped<Ink>(frame, x, j, color);
-    plot_wrapped<Ink>(frame, right, j, color);
-  }
-}
-
+// The outline writes its corners twice; in XOR mode, where that would flip
+// them back, the sides leave out the corners instead (unless they are one
+// row or column, where nothing is left to leave out).
 void LCDdrawrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
-  if (w > 0 && h > 0) {
-    if (color)
-      outline_walk<true>(x, y, w, h, color);
-    else
-      outline_walk<false>(x, y, w, h, color);
+  if (w > 1 && h > 1 && pcd8544_drawing_xor()) {
+    with_plotter(pen_begin(color, false), [=](auto plot) {
+      const int right = x + w - 1;
+      const int bottom = y + h - 1;
+      for (int i = x; i <= right; i++) {
+        plot(i, y);
+        plot(i, bottom);
+      }
+      for (int j = y + 1; j < bottom; j++) {
+        plot(x, j);
+        plot(right, j);
+      }
+    });
+  } else if (w > 0 && h > 0) {
+    const pen p = pen_begin(color, true);
+    with_plotter(p, [=](auto plot) {
+      const int right = x + w - 1;
+      const int bottom = y + h - 1;
+      for (int i = x; i <= right; i++) {
+        plot(i, y);
+        plot(i, bottom);
+      }
+      for (int j = y; j <= bottom; j++) {
+        plot(x, j);
+        plot(right, j);
+      }
+    });
+    pen_end(p);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
-template <bool Ink>
-static void fill_walk(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
-  uint8_t *const frame = pcd8544_buffer;
-  for (int i = x; i < x + w; i++) {
-    for (int j = y; j < y + h; j++) plot_wrapped<Ink>(frame, i, j, color);
-  }
-}
-
 void LCDfillrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t color) {
-  if (color)
-    fill_walk<true>(x, y, w, h, color);
-  else
-    fill_walk<false>(x, y, w, h, color);
+  with_plotter(pen_begin(color, false), [=](auto plot) {
+    for (int i = x; i < x + w; i++) {
+      for (int j = y; j < y + h; j++) plot(i, j);
+    }
+  });
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
@@ -179,33 +152,38 @@ static void circle_step(circle_walk &c) {
   c.f = static_cast<int16_t>(c.f + c.fx);
 }
 
+// The octants meet where x reaches y, whose points then come twice.
 void LCDdrawcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
   circle_walk c = circle_begin(x0, y0, r);
+  const pen p = pen_begin(color, true);
+  with_plotter(p, [=](auto plot) mutable {
+    plot(x0, y0 + r);
+    plot(x0, y0 - r);
+    plot(x0 + r, y0);
+    plot(x0 - r, y0);
 
-  plot_wrapped(x0, y0 + r, color);
-  plot_wrapped(x0, y0 - r, color);
-  plot_wrapped(x0 + r, y0, color);
-  plot_wrapped(x0 - r, y0, color);
-
-  while (c.x < c.y) {
-    circle_step(c);
-    plot_wrapped(x0 + c.x, y0 + c.y, color);
-    plot_wrapped(x0 - c.x, y0 + c.y, color);
-    plot_wrapped(x0 + c.x, y0 - c.y, color);
-    plot_wrapped(x0 - c.x, y0 - c.y, color);
-    plot_wrapped(x0 + c.y, y0 + c.x, color);
-    plot_wrapped(x0 - c.y, y0 + c.x, color);
-    plot_wrapped(x0 + c.y, y0 - c.x, color);
-    plot_wrapped(x0 - c.y, y0 - c.x, color);
-  }
+    while (c.x < c.y) {
+      circle_step(c);
+      plot(x0 + c.x, y0 + c.y);
+      plot(x0 - c.x, y0 + c.y);
+      plot(x0 + c.x, y0 - c.y);
+      plot(x0 - c.x, y0 - c.y);
+      plot(x0 + c.y, y0 + c.x);
+      plot(x0 - c.y, y0 + c.x);
+      plot(x0 + c.y, y0 - c.x);
+      plot(x0 - c.y, y0 - c.x);
+    }
+  });
+  pen_end(p);
 }
 
 // The two columns x0 + dx and x0 - dx from row y0 - dy down to y0 + dy, row
 // by row, right column first.
-static void fill_span_pair(uint8_t x0, uint8_t y0, int dx, int dy, uint8_t color) {
+template <typename Plot>
+static inline void fill_span_pair(const Plot &plot, uint8_t x0, uint8_t y0, int dx, int dy) {
   for (int row = y0 - dy; row <= y0 + dy; row++) {
-    plot_wrapped(x0 + dx, row, color);
-    plot_wrapped(x0 - dx, row, color);
+    plot(x0 + dx, row);
+    plot(x0 - dx, row);
   }
 }
 
@@ -214,141 +192,31 @@ static void fill_span_pair(uint8_t x0, uint8_t y0, int dx, int dy, uint8_t color
 // overlaps change nothing.
 void LCDfillcircle(uint8_t x0, uint8_t y0, uint8_t r, uint8_t color) {
   circle_walk c = circle_begin(x0, y0, r);
+  const pen p = pen_begin(color, true);
+  with_plotter(p, [=](auto plot) mutable {
+    for (int row = y0 - r; row <= y0 + r; row++) plot(x0, row);
 
-  for (int row = y0 - r; row <= y0 + r; row++) plot_wrapped(x0, row, color);
-
-  while (c.x < c.y) {
-    circle_step(c);
-    fill_span_pair(x0, y0, c.x, c.y, color);
-    fill_span_pair(x0, y0, c.y, c.x, color);
-  }
-}
-
-// ---- Spans ----------------------------------------------------------------
-
-// The faster shapes below write whole frame-buffer bytes: a run of rows in
-// one column is at most one masked byte per bank, a run of columns in one row
-// one masked byte per column. Each pixel still goes to the probe's pixel
-// hook, in the shape's fixed order, before the bytes are written; off-panel
-// pixels are handed to the hook and then skipped, as the pixel writer would.
-#ifdef PCD8544_PROBE
-static void probe_column(int x, int top, int bottom, uint8_t color) {
-  if (!pcd8544_probe_on_setpixel) return;
-  for (int y = top; y <= bottom; y++)
-    pcd8544_probe_on_setpixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
-}
-
-static void probe_row(int y, int left, int right, uint8_t color) {
-  if (!pcd8544_probe_on_setpixel) return;
-  for (int x = left; x <= right; x++)
-    pcd8544_probe_on_setpixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), color);
-}
-
-// Two columns, row by row from top to bottom, column a before column b.
-static void probe_column_pair(int a, int b, int top, int bottom, uint8_t color) {
-  if (!pcd8544_probe_on_setpixel) return;
-  for (int y = top; y <= bottom; y++) {
-    pcd8544_probe_on_setpixel(static_cast<uint8_t>(a), static_cast<uint8_t>(y), color);
-    pcd8544_probe_on_setpixel(static_cast<uint8_t>(b), static_cast<uint8_t>(y), color);
-  }
-}
-#else
-static inline void probe_column(int, int, int, uint8_t) {}
-static inline void probe_row(int, int, int, uint8_t) {}
-static inline void probe_column_pair(int, int, int, int, uint8_t) {}
-#endif
-
-// Rows top..bottom (0 <= top <= bottom <= 47) of panel column x.
-template <bool Ink>
-static inline void column_bits(uint8_t *frame, uint8_t x, unsigned top, unsigned bottom) {
-  uint8_t *byte = frame + x + (top / 8) * LCDWIDTH;
-  const unsigned last_bank = bottom / 8;
-  unsigned mask = 0xFFu << (top % 8);
-  for (unsigned bank = top / 8; bank <= last_bank; bank++, byte += LCDWIDTH) {
-    if (bank == last_bank) mask &= 0xFFu >> (7 - bottom % 8);
-    if (Ink)
-      *byte = static_cast<uint8_t>(*byte | mask);
-    else
-      *byte = static_cast<uint8_t>(*byte & ~mask);
-    mask = 0xFFu;
-  }
-}
-
-// Columns left..right (0 <= left <= right <= 83) of panel row y.
-template <bool Ink>
-static inline void row_bits(uint8_t *frame, unsigned y, unsigned left, unsigned right) {
-  uint8_t *byte = frame + (y / 8) * LCDWIDTH;
-  const auto mask = static_cast<uint8_t>(1u << (y % 8));
-  for (unsigned x = left; x <= right; x++) {
-    if (Ink)
-      byte[x] |= mask;
-    else
-      byte[x] &= static_cast<uint8_t>(~mask);
-  }
-}
-
-// A run of coordinates from first to last, counted in int and reduced modulo
-// 256 one by one, cut to 0..limit - 1: one piece from first's residue up, and
-// a second from 0 where the run passes 255. A run of 256 or more covers every
-// residue. part(from, to) gets each non-empty piece.
-template <typename Part>
-static inline void wrapped_run(int first, int last, unsigned limit, Part &&part) {
-  if (first > last) return;
-  if (last - first >= 255) {
-    part(0u, limit - 1);
-    return;
-  }
-  const unsigned start = static_cast<uint8_t>(first);
-  const unsigned end = start + static_cast<unsigned>(last - first);
-  if (start < limit) part(start, end < limit ? end : limit - 1);
-  if (end > 255) part(0u, end - 256 < limit ? end - 256 : limit - 1);
-}
-
-// The rows top..bottom of column x (each coordinate modulo 256), written as
-// bytes; no hook call.
-template <bool Ink>
-static void column_span(uint8_t *frame, int x, int top, int bottom) {
-  const auto col = static_cast<uint8_t>(x);
-  if (col >= LCDWIDTH) return;
-  wrapped_run(top, bottom, LCDHEIGHT,
-              [frame, col](unsigned a, unsigned b) { column_bits<Ink>(frame, col, a, b); });
-}
-
-// The columns left..right of row y (each coordinate modulo 256), as bytes.
-template <bool Ink>
-static void row_span(uint8_t *frame, int y, int left, int right) {
-  const auto row = static_cast<uint8_t>(y);
-  if (row >= LCDHEIGHT) return;
-  wrapped_run(left, right, LCDWIDTH,
-              [frame, row](unsigned a, unsigned b) { row_bits<Ink>(frame, row, a, b); });
-}
-
-// A vertical and a horizontal span, hook calls and bytes.
-static void column_of(int x, int top, int bottom, uint8_t color) {
-  probe_column(x, top, bottom, color);
-  if (color)
-    column_span<true>(pcd8544_buffer, x, top, bottom);
-  else
-    column_span<false>(pcd8544_buffer, x, top, bottom);
-}
-
-static void row_of(int y, int left, int right, uint8_t color) {
-  probe_row(y, left, right, color);
-  if (color)
-    row_span<true>(pcd8544_buffer, y, left, right);
-  else
-    row_span<false>(pcd8544_buffer, y, left, right);
+    while (c.x < c.y) {
+      circle_step(c);
+      fill_span_pair(plot, x0, y0, c.x, c.y);
+      fill_span_pair(plot, x0, y0, c.y, c.x);
+    }
+  });
+  pen_end(p);
 }
 
 // ---- Fast lines -------------------------------------------------------------
 
+// A run of at most 255 pixels never comes back to its first one. Each line
+// reports what the one-row or one-column LCDfillrect() reports, after its
+// pixels.
 void LCDdrawhline(uint8_t x, uint8_t y, uint8_t w, uint8_t color) {
-  row_of(y, x, x + w - 1, color);
+  pen_row(pen_begin(color, false), y, x, x + w - 1);
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + 1));
 }
 
 void LCDdrawvline(uint8_t x, uint8_t y, uint8_t h, uint8_t color) {
-  column_of(x, y, y + h - 1, color);
+  pen_column(pen_begin(color, false), x, y, y + h - 1);
   updateBoundingBox(x, y, static_cast<uint8_t>(x + 1), static_cast<uint8_t>(y + h));
 }
 
@@ -371,29 +239,24 @@ static void triangle_report(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint
   updateBoundingBox(min3(x0, x1, x2), min3(y0, y1, y2), max3(x0, x1, x2), max3(y0, y1, y2));
 }
 
-// The outline's writes with the colour's ink or background decided once.
-template <bool Ink>
-static void triangle_walk(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
-                          uint8_t color) {
-  uint8_t *const frame = pcd8544_buffer;
-  const auto plot = [frame, color](int x, int y) { plot_wrapped<Ink>(frame, x, y, color); };
-  line_walk<int>(x0, y0, x1, y1, false, plot);
-  line_walk<int>(x1, y1, x2, y2, false, plot);
-  line_walk<int>(x2, y2, x0, y0, false, plot);
-}
-
+// A vertex belongs to both of its edges.
 void LCDdrawtriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                      uint8_t color) {
   triangle_report(x0, y0, x1, y1, x2, y2);
-  if (color)
-    triangle_walk<true>(x0, y0, x1, y1, x2, y2, color);
-  else
-    triangle_walk<false>(x0, y0, x1, y1, x2, y2, color);
+  const pen p = pen_begin(color, true);
+  with_plotter(p, [=](auto plot) {
+    const auto visit = [plot](int x, int y) { plot(x, y); };
+    line_walk<int>(x0, y0, x1, y1, false, visit);
+    line_walk<int>(x1, y1, x2, y2, false, visit);
+    line_walk<int>(x2, y2, x0, y0, false, visit);
+  });
+  pen_end(p);
 }
 
 // The three edges are walked first, each pixel only widening its row's span;
-// then every row of the box is one horizontal span. Rows and columns stay in
-// 0..255, so the spans are 256 bytes each way at most, on the stack.
+// then every row of the box is one horizontal span, each pixel once. Rows
+// and columns stay in 0..255, so the spans are 256 bytes each way at most,
+// on the stack.
 void LCDfilltriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
                      uint8_t color) {
   triangle_report(x0, y0, x1, y1, x2, y2);
@@ -411,7 +274,8 @@ void LCDfilltriangle(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t x2,
   line_walk<int>(x0, y0, x1, y1, false, widen);
   line_walk<int>(x1, y1, x2, y2, false, widen);
   line_walk<int>(x2, y2, x0, y0, false, widen);
-  for (int y = top; y <= bottom; y++) row_of(y, left[y], right[y], color);
+  const pen p = pen_begin(color, false);
+  for (int y = top; y <= bottom; y++) pen_row(p, y, left[y], right[y]);
 }
 
 // ---- Rounded rectangles -----------------------------------------------------
@@ -436,77 +300,54 @@ static round_corners round_begin(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uin
 
 // The four corners' arcs: LCDdrawcircle()'s steps, each of its eight points
 // around the centre of its own corner.
-template <bool Ink>
-static void corner_arcs(const round_corners &k, uint8_t color) {
-  uint8_t *const frame = pcd8544_buffer;
+template <typename Plot>
+static inline void corner_arcs(const Plot &plot, const round_corners &k) {
   circle_walk c = circle_start(k.r);
   while (c.x < c.y) {
     circle_step(c);
-    plot_wrapped<Ink>(frame, k.cr + c.x, k.cb + c.y, color);
-    plot_wrapped<Ink>(frame, k.cl - c.x, k.cb + c.y, color);
-    plot_wrapped<Ink>(frame, k.cr + c.x, k.ct - c.y, color);
-    plot_wrapped<Ink>(frame, k.cl - c.x, k.ct - c.y, color);
-    plot_wrapped<Ink>(frame, k.cr + c.y, k.cb + c.x, color);
-    plot_wrapped<Ink>(frame, k.cl - c.y, k.cb + c.x, color);
-    plot_wrapped<Ink>(frame, k.cr + c.y, k.ct - c.x, color);
-    plot_wrapped<Ink>(frame, k.cl - c.y, k.ct - c.x, color);
+    plot(k.cr + c.x, k.cb + c.y);
+    plot(k.cl - c.x, k.cb + c.y);
+    plot(k.cr + c.x, k.ct - c.y);
+    plot(k.cl - c.x, k.ct - c.y);
+    plot(k.cr + c.y, k.cb + c.x);
+    plot(k.cl - c.y, k.cb + c.x);
+    plot(k.cr + c.y, k.ct - c.x);
+    plot(k.cl - c.y, k.ct - c.x);
   }
 }
 
+// The straight edges as runs, the arcs pixel by pixel. With radius 0 the
+// edges meet at the corners, and the arcs' octants meet as a circle's do.
 void LCDdrawroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uint8_t color) {
   if (w > 0 && h > 0) {
     const round_corners k = round_begin(x, y, w, h, r);
-#ifdef PCD8544_PROBE
-    if (pcd8544_probe_on_setpixel) {
-      for (int i = k.cl; i <= k.cr; i++) {
-        pcd8544_probe_on_setpixel(static_cast<uint8_t>(i), static_cast<uint8_t>(k.top), color);
-        pcd8544_probe_on_setpixel(static_cast<uint8_t>(i), static_cast<uint8_t>(k.bottom), color);
-      }
-    }
-#endif
-    probe_column_pair(k.left, k.right, k.ct, k.cb, color);
-    if (color) {
-      row_span<true>(pcd8544_buffer, k.top, k.cl, k.cr);
-      row_span<true>(pcd8544_buffer, k.bottom, k.cl, k.cr);
-      column_span<true>(pcd8544_buffer, k.left, k.ct, k.cb);
-      column_span<true>(pcd8544_buffer, k.right, k.ct, k.cb);
-    } else {
-      row_span<false>(pcd8544_buffer, k.top, k.cl, k.cr);
-      row_span<false>(pcd8544_buffer, k.bottom, k.cl, k.cr);
-      column_span<false>(pcd8544_buffer, k.left, k.ct, k.cb);
-      column_span<false>(pcd8544_buffer, k.right, k.ct, k.cb);
-    }
-    if (color)
-      corner_arcs<true>(k, color);
-    else
-      corner_arcs<false>(k, color);
+    const pen p = pen_begin(color, true);
+    pen_row(p, k.top, k.cl, k.cr);
+    pen_row(p, k.bottom, k.cl, k.cr);
+    pen_column(p, k.left, k.ct, k.cb);
+    pen_column(p, k.right, k.ct, k.cb);
+    with_plotter(p, [&k](auto plot) { corner_arcs(plot, k); });
+    pen_end(p);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
 
-// Columns right and left from row top to row bottom, row by row, right
-// column first for the hook; then written as bytes.
-static void column_pair(int right, int left, int top, int bottom, uint8_t color) {
-  probe_column_pair(right, left, top, bottom, color);
-  if (color) {
-    column_span<true>(pcd8544_buffer, right, top, bottom);
-    column_span<true>(pcd8544_buffer, left, top, bottom);
-  } else {
-    column_span<false>(pcd8544_buffer, right, top, bottom);
-    column_span<false>(pcd8544_buffer, left, top, bottom);
-  }
-}
-
+// Columns as runs; the corners' columns overlap from step to step, as a
+// disc's spans do.
 void LCDfillroundrect(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r, uint8_t color) {
   if (w > 0 && h > 0) {
     const round_corners k = round_begin(x, y, w, h, r);
-    for (int i = k.cl; i <= k.cr; i++) column_of(i, k.top, k.bottom, color);
+    const pen p = pen_begin(color, true);
+    for (int i = k.cl; i <= k.cr; i++) pen_column(p, i, k.top, k.bottom);
     circle_walk c = circle_start(k.r);
     while (c.x < c.y) {
       circle_step(c);
-      column_pair(k.cr + c.x, k.cl - c.x, k.ct - c.y, k.cb + c.y, color);
-      column_pair(k.cr + c.y, k.cl - c.y, k.ct - c.x, k.cb + c.x, color);
+      pen_column(p, k.cr + c.x, k.ct - c.y, k.cb + c.y);
+      pen_column(p, k.cl - c.x, k.ct - c.y, k.cb + c.y);
+      pen_column(p, k.cr + c.y, k.ct - c.x, k.cb + c.x);
+      pen_column(p, k.cl - c.y, k.ct - c.x, k.cb + c.x);
     }
+    pen_end(p);
   }
   updateBoundingBox(x, y, static_cast<uint8_t>(x + w), static_cast<uint8_t>(y + h));
 }
@@ -565,32 +406,125 @@ static void ellipse_report(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry) {
                     static_cast<uint8_t>(x0 + rx), static_cast<uint8_t>(y0 + ry));
 }
 
-template <bool Ink>
-static void ellipse_outline(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {
-  uint8_t *const frame = pcd8544_buffer;
-  ellipse_walk(rx, ry, [frame, x0, y0, color](int x, int y, bool) {
-    plot_wrapped<Ink>(frame, x0 + x, y0 + y, color);
-    if (x > 0) plot_wrapped<Ink>(frame, x0 - x, y0 + y, color);
-    if (y > 0) {
-      plot_wrapped<Ink>(frame, x0 + x, y0 - y, color);
-      if (x > 0) plot_wrapped<Ink>(frame, x0 - x, y0 - y, color);
-    }
-  });
-}
+// Each point is written once, mirrored across the axes, except that with a
+// radius of 128 or more the mirror images can meet modulo 256.
+static bool ellipse_overlaps(uint8_t rx, uint8_t ry) { return rx >= 128 || ry >= 128; }
 
 void LCDdrawellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {
   ellipse_report(x0, y0, rx, ry);
-  if (color)
-    ellipse_outline<true>(x0, y0, rx, ry, color);
-  else
-    ellipse_outline<false>(x0, y0, rx, ry, color);
+  const pen p = pen_begin(color, ellipse_overlaps(rx, ry));
+  with_plotter(p, [=](auto plot) {
+    ellipse_walk(rx, ry, [plot, x0, y0](int x, int y, bool) {
+      plot(x0 + x, y0 + y);
+      if (x > 0) plot(x0 - x, y0 + y);
+      if (y > 0) {
+        plot(x0 + x, y0 - y);
+        if (x > 0) plot(x0 - x, y0 - y);
+      }
+    });
+  });
+  pen_end(p);
 }
 
 void LCDfillellipse(uint8_t x0, uint8_t y0, uint8_t rx, uint8_t ry, uint8_t color) {
   ellipse_report(x0, y0, rx, ry);
-  ellipse_walk(rx, ry, [x0, y0, color](int x, int y, bool first) {
+  const pen p = pen_begin(color, ellipse_overlaps(rx, ry));
+  ellipse_walk(rx, ry, [&p, x0, y0](int x, int y, bool first) {
     if (!first) return;
-    column_of(x0 + x, y0 - y, y0 + y, color);
-    if (x > 0) column_of(x0 - x, y0 - y, y0 + y, color);
+    pen_column(p, x0 + x, y0 - y, y0 + y);
+    if (x > 0) pen_column(p, x0 - x, y0 - y, y0 + y);
   });
+  pen_end(p);
+}
+
+// ---- Polygons -----------------------------------------------------------------
+
+// The points' box, the one report of either polygon; none for no points.
+static void polygon_report(const uint8_t *xy, uint8_t points) {
+  uint8_t left = 255, top = 255, right = 0, bottom = 0;
+  for (unsigned i = 0; i < points; i++) {
+    const uint8_t x = xy[2 * i], y = xy[2 * i + 1];
+    if (x < left) left = x;
+    if (x > right) right = x;
+    if (y < top) top = y;
+    if (y > bottom) bottom = y;
+  }
+  updateBoundingBox(left, top, right, bottom);
+}
+
+// Each point to the next, the last back to the first: LCDdrawline()'s walk,
+// in int as the triangles take it. A point belongs to both of its edges.
+static void polygon_edges(const pen &p, const uint8_t *xy, uint8_t points) {
+  with_plotter(p, [=](auto plot) {
+    const auto visit = [plot](int x, int y) { plot(x, y); };
+    for (unsigned i = 0; i < points; i++) {
+      const unsigned j = i + 1 < points ? i + 1 : 0;
+      line_walk<int>(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], false, visit);
+    }
+  });
+}
+
+void LCDdrawpolygon(const uint8_t *xy, uint8_t points, uint8_t color) {
+  if (points == 0) return;
+  polygon_report(xy, points);
+  const pen p = pen_begin(color, true);
+  polygon_edges(p, xy, points);
+  pen_end(p);
+}
+
+// Where an edge crosses a row: at column num / den, den > 0, exactly.
+struct crossing {
+  int num, den;
+};
+
+// The fill is the outline and, row by row, the pixels strictly between
+// pairs of crossings (the even-odd rule at the pixels' centres). An edge
+// crosses row y when y lies in [its upper end, its lower end): each
+// crossing of a pixel's row to its right is counted once, even where the
+// row passes through a point, and horizontal edges cross nothing. A pixel
+// whose centre lies on an edge is on that edge's line, which the outline
+// draws: so the fill is exactly the outline and what it encloses, whichever
+// side such a pixel would fall on. Only the rows the clip window holds are
+// scanned; every coordinate lies in 0..255, so nothing wraps.
+void LCDfillpolygon(const uint8_t *xy, uint8_t points, uint8_t color) {
+  if (points == 0) return;
+  polygon_report(xy, points);
+  const pen p = pen_begin(color, true);
+  polygon_edges(p, xy, points);
+  int top = 255, bottom = 0;
+  for (unsigned i = 0; i < points; i++) {
+    if (xy[2 * i + 1] < top) top = xy[2 * i + 1];
+    if (xy[2 * i + 1] > bottom) bottom = xy[2 * i + 1];
+  }
+  if (top < p.top) top = p.top;
+  if (bottom > p.top + p.rows_1) bottom = p.top + p.rows_1;
+  crossing at[255];
+  for (int y = top; y <= bottom; y++) {
+    unsigned n = 0;
+    for (unsigned i = 0; i < points; i++) {
+      const unsigned j = i + 1 < points ? i + 1 : 0;
+      int xa = xy[2 * i], ya = xy[2 * i + 1], xb = xy[2 * j], yb = xy[2 * j + 1];
+      if (ya == yb) continue;
+      if (ya > yb) {
+        const int tx = xa, ty = ya;
+        xa = xb, ya = yb, xb = tx, yb = ty;
+      }
+      if (y < ya || y >= yb) continue;
+      const crossing c = {xa * (yb - ya) + (y - ya) * (xb - xa), yb - ya};
+      // Kept in order as they come: an insertion, left to right.
+      unsigned k = n++;
+      while (k > 0 && at[k - 1].num * c.den > c.num * at[k - 1].den) {
+        at[k] = at[k - 1];
+        k--;
+      }
+      at[k] = c;
+    }
+    for (unsigned k = 0; k + 1 < n; k += 2) {
+      // Columns strictly right of the first crossing and left of the second.
+      const int from = at[k].num / at[k].den + 1;
+      const int to = (at[k + 1].num + at[k + 1].den - 1) / at[k + 1].den - 1;
+      if (from <= to) pen_row(p, y, from, to);
+    }
+  }
+  pen_end(p);
 }

@@ -62,11 +62,14 @@ void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c) {
     return;
   }
   const uint8_t scale = cell_scale();
-  if (y >= LCDHEIGHT) return;
+  if (y >= LCDheight()) return;
   // In int, not in 8 bits: a cell at column 251 must not wrap round to 0.
-  if (x + CELL_WIDTH * scale - 1 >= LCDWIDTH) return;
+  if (x + CELL_WIDTH * scale - 1 >= LCDwidth()) return;
 
-  const uint8_t background = !textcolor;
+  const pen ink = pen_begin(textcolor, false);
+  const pen ground = pen_begin(!textcolor, false);
+  // In XOR mode only the ink is flipped; the cell's background stays.
+  const bool ground_too = !pcd8544_drawing_xor();
   for (uint8_t i = 0; i < CELL_WIDTH; i++) {
     // Code 255 has no glyph: its cell is drawn blank, like the no-break space
     // that code page 437 puts there, and nothing past the table is read. The
@@ -75,9 +78,10 @@ void LCDdrawchar(uint8_t x, uint8_t y, uint8_t c) {
     for (uint8_t a = 0; a < scale; a++) {
       const uint8_t px = static_cast<uint8_t>(x + i * scale + a);
       for (uint8_t j = 0; j < CELL_HEIGHT; j++) {
-        const uint8_t color = (column >> j) & 1u ? textcolor : background;
+        const bool is_ink = (column >> j) & 1u;
+        if (!is_ink && !ground_too) continue;
         for (uint8_t b = 0; b < scale; b++)
-          my_setpixel(px, static_cast<uint8_t>(y + j * scale + b), color);
+          pen_plot(is_ink ? ink : ground, px, static_cast<uint8_t>(y + j * scale + b));
       }
     }
   }
@@ -118,11 +122,11 @@ static void write_builtin(uint8_t c) {
     cursor_x = static_cast<uint8_t>(cursor_x + CELL_WIDTH * textsize);
     // Past the last column at which a whole cell fits (78 at size 1).
     const uint8_t scale = cell_scale();
-    if (cursor_x > LCDWIDTH - CELL_WIDTH * scale) {
+    if (cursor_x > LCDwidth() - CELL_WIDTH * scale) {
       cursor_x = 0;
       cursor_y = static_cast<uint8_t>(cursor_y + CELL_HEIGHT * scale);
     }
-    if (cursor_y >= LCDHEIGHT) cursor_y = 0;
+    if (cursor_y >= LCDheight()) cursor_y = 0;
   }
 }
 
@@ -297,16 +301,20 @@ static bool glyph_ink(const pcd8544_glyph &g, uint8_t column, uint8_t row) {
 static void draw_font_cell(uint8_t x, uint8_t y, const pcd8544_glyph &g) {
   const uint8_t scale = cell_scale();
   const int width = g.advance * scale, height = current_font->line_height * scale;
-  if (y >= LCDHEIGHT || x + width > LCDWIDTH || width == 0) return;
-  const uint8_t background = !textcolor;
+  const int bottom_edge = LCDheight();
+  if (y >= bottom_edge || x + width > LCDwidth() || width == 0) return;
+  const pen ink = pen_begin(textcolor, false);
+  const pen ground = pen_begin(!textcolor, false);
+  const bool ground_too = !pcd8544_drawing_xor();
   for (uint8_t i = 0; i < g.advance; i++) {
     for (uint8_t a = 0; a < scale; a++) {
       const uint8_t px = static_cast<uint8_t>(x + i * scale + a);
       for (uint8_t j = 0; j < current_font->line_height; j++) {
-        const uint8_t color = glyph_ink(g, i, j) ? textcolor : background;
+        const bool is_ink = glyph_ink(g, i, j);
+        if (!is_ink && !ground_too) continue;
         for (uint8_t b = 0; b < scale; b++) {
           const int py = y + j * scale + b;
-          if (py < LCDHEIGHT) my_setpixel(px, static_cast<uint8_t>(py), color);
+          if (py < bottom_edge) pen_plot(is_ink ? ink : ground, px, static_cast<uint8_t>(py));
         }
       }
     }
@@ -334,11 +342,11 @@ static void write_font(uint32_t cp) {
   if (cp == '\r') return;
   const pcd8544_glyph &g = font_glyph(cp);
   const int width = g.advance * scale;
-  if (cursor_x > 0 && cursor_x + width > LCDWIDTH) {
+  if (cursor_x > 0 && cursor_x + width > LCDwidth()) {
     cursor_x = 0;
     font_line_feed(height);
   }
-  if (cursor_y >= LCDHEIGHT) cursor_y = 0;
+  if (cursor_y >= LCDheight()) cursor_y = 0;
   draw_font_cell(cursor_x, cursor_y, g);
   const int next = cursor_x + width;
   cursor_x = static_cast<uint8_t>(next > 255 ? 255 : next);

@@ -81,9 +81,10 @@
 #define PCD8544_VOP_MAX			127
 
 /*
- * The library's settings: Vop 45, bias 4 (the datasheet's choice for a 1:48
- * multiplex rate) and temperature coefficient 0, which is the state after
- * reset and so is sent only when another is asked for.
+ * The library's settings: Vop 45, bias 4 (BS 1 0 0, n = 3; the datasheet's
+ * table pairs the 1:48 multiplex rate with n = 4, BS 0 1 1, which some
+ * panels want: philips,bias = <3>) and temperature coefficient 0, which is
+ * the state after reset and so is sent only when another is asked for.
  */
 #define PCD8544_DEFAULT_VOP		45
 #define PCD8544_DEFAULT_BIAS		4

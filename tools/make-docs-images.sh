@@ -75,6 +75,15 @@ PCD8544_EMU_SHEET=docs/sleep.png:4 emulate "$build/examples/sleep"
 PCD8544_EMU_SHEET=docs/weather.png:3 emulate "$build/examples/weather"
 echo "wrote docs/clock.png, docs/menu.png, docs/sleep.png and docs/weather.png"
 
+# Drawing through the rotation, XOR mode and the clip window: the portrait
+# gauge, the XOR-highlighted menu and the scrolling ticker, screen by screen.
+cmake --build --preset "$preset" -j 8 --target example_portrait example_xor_menu example_ticker
+rm -f docs/portrait.png docs/xor-menu.png docs/ticker.png
+PCD8544_EMU_SHEET=docs/portrait.png:4 emulate "$build/examples/portrait"
+PCD8544_EMU_SHEET=docs/xor-menu.png:4 emulate "$build/examples/xor_menu"
+PCD8544_EMU_SHEET=docs/ticker.png:4 emulate "$build/examples/ticker"
+echo "wrote docs/portrait.png, docs/xor-menu.png and docs/ticker.png"
+
 # The shapes example's screens, five to a row.
 cmake --build --preset "$preset" -j 8 --target example_shapes
 rm -f docs/shapes.png

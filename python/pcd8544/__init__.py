@@ -31,11 +31,11 @@ import typing
 
 from . import _pcd8544 as _c
 from ._pcd8544 import (BACKEND, DISPLAY_ALLON, DISPLAY_BLANK, DISPLAY_INVERSE, DISPLAY_NORMAL,
-                       EMULATED, FONTS, HEIGHT, LOGO, WIDTH, delay)
+                       DRAW_NORMAL, DRAW_XOR, EMULATED, FONTS, HEIGHT, LOGO, WIDTH, delay)
 
 __all__ = ["Display", "EmulatedPanel", "emulator", "delay", "BACKEND", "EMULATED",
            "WIDTH", "HEIGHT", "BLACK", "WHITE", "LOGO", "DISPLAY_BLANK", "DISPLAY_NORMAL",
-           "DISPLAY_ALLON", "DISPLAY_INVERSE", "FONTS"]
+           "DISPLAY_ALLON", "DISPLAY_INVERSE", "FONTS", "DRAW_NORMAL", "DRAW_XOR"]
 
 BLACK: typing.Final = 1
 """The colour of a dark pixel."""

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PCD8544.h"
@@ -278,6 +279,36 @@ std::vector<std::string> faults() {
 }
 #endif
 
+// A polygon's points, (x, y) pairs, as the driver takes them.
+std::vector<uint8_t> polygon_points(const std::vector<std::pair<long, long>> &points) {
+  if (points.size() > 255) throw py::value_error("a polygon has at most 255 points");
+  std::vector<uint8_t> xy;
+  for (const auto &[x, y] : points) {
+    xy.push_back(u8(x));
+    xy.push_back(u8(y));
+  }
+  return xy;
+}
+
+int8_t scroll_step(long v) { return static_cast<int8_t>(v < -128 ? -128 : v > 127 ? 127 : v); }
+
+// The draw target's buffer, kept alive while the driver draws into it.
+void draw_target(const py::object &target) {
+  static py::object *held = new py::object();
+  if (target.is_none()) {
+    LCDsetDrawTarget(nullptr);
+    *held = py::none();
+    return;
+  }
+  const py::buffer_info info = py::reinterpret_borrow<py::buffer>(target).request(true);
+  if (!PyBuffer_IsContiguous(info.view(), 'C') ||
+      static_cast<size_t>(info.size * info.itemsize) < sizeof pcd8544_buffer) {
+    throw py::value_error("a draw target is a writable contiguous buffer of 504 bytes");
+  }
+  *held = target;
+  LCDsetDrawTarget(static_cast<uint8_t *>(info.ptr));
+}
+
 // Every Display is a handle on the one driver state, and every
 // EmulatedPanel on the one emulated panel: their calls take the handle as
 // self and do not look at it.
@@ -315,6 +346,8 @@ PYBIND11_MODULE(_pcd8544, m) {
   m.attr("DISPLAY_BLANK") = LCD_DISPLAY_BLANK;
   m.attr("DISPLAY_NORMAL") = LCD_DISPLAY_NORMAL;
   m.attr("DISPLAY_ALLON") = LCD_DISPLAY_ALLON;
+  m.attr("DRAW_NORMAL") = LCD_DRAW_NORMAL;
+  m.attr("DRAW_XOR") = LCD_DRAW_XOR;
   m.attr("DISPLAY_INVERSE") = LCD_DISPLAY_INVERSE;
 
 #if PCD8544_PYTHON_EMULATED
@@ -574,6 +607,57 @@ PYBIND11_MODULE(_pcd8544, m) {
         }),
         "x0"_a, "y0"_a, "rx"_a, "ry"_a, "color"_a = 1,
         "Fills the ellipse with radii rx and ry around (x0, y0).");
+
+  // Polygons; rotation, XOR mode, the clip window, scrolling, the draw
+  // target; bias and temperature coefficient
+  d.def("polygon", method<Driver>([](const std::vector<std::pair<long, long>> &points, long color) {
+          const std::vector<uint8_t> xy = polygon_points(points);
+          LCDdrawpolygon(xy.data(), static_cast<uint8_t>(points.size()), u8(color));
+        }),
+        "points"_a, "color"_a = 1,
+        "Draws the closed outline through the points, (x, y) pairs: each to the next, the last "
+        "back to the first (at most 255).");
+  d.def("fill_polygon",
+        method<Driver>([](const std::vector<std::pair<long, long>> &points, long color) {
+          const std::vector<uint8_t> xy = polygon_points(points);
+          LCDfillpolygon(xy.data(), static_cast<uint8_t>(points.size()), u8(color));
+        }),
+        "points"_a, "color"_a = 1,
+        "Fills the polygon: its outline and every pixel whose centre is inside by the even-odd "
+        "rule.");
+  d.def("rotation", method<Driver>([](long turns) { LCDsetRotation(u8(turns)); }), "turns"_a,
+        "Quarter turns clockwise, 0-3 (LCDsetRotation()): drawing, get_pixel(), text wrapping "
+        "and the clip window then work on the turned panel (48 x 84 for 1 and 3).");
+  d.def("width", method<Driver>(&LCDwidth),
+        "The turned panel's width: 84, or 48 turned by one or three.");
+  d.def("height", method<Driver>(&LCDheight),
+        "The turned panel's height: 48, or 84 turned by one or three.");
+  d.def("draw_mode", method<Driver>([](long mode) { LCDsetDrawMode(u8(mode)); }), "mode"_a,
+        "DRAW_NORMAL, or DRAW_XOR: every pixel a call draws is flipped once, whatever the "
+        "colour (text flips its ink only).");
+  d.def("clip", method<Driver>([](long x0, long y0, long x1, long y1) {
+          LCDsetClipWindow(u8(x0), u8(y0), u8(x1), u8(y1));
+        }),
+        "x0"_a, "y0"_a, "x1"_a, "y1"_a,
+        "Confines drawing to columns x0-x1 and rows y0-y1, both included, in the turned "
+        "coordinates (LCDsetClipWindow()).");
+  d.def("reset_clip", method<Driver>(&LCDresetClipWindow),
+        "The clip window back to the whole panel.");
+  d.def("scroll",
+        method<Driver>([](long dx, long dy) { LCDscroll(scroll_step(dx), scroll_step(dy)); }),
+        "dx"_a, "dy"_a = 0,
+        "Moves the content within the clip window dx columns right and dy rows down (negative: "
+        "left, up; each held to -128..127), clearing what is uncovered.");
+  d.def("draw_target", method<Driver>(&draw_target), "buffer"_a,
+        "Draws into buffer (504 writable bytes in the frame buffer's layout, e.g. a bytearray) "
+        "instead of the frame buffer; None goes back to it (LCDsetDrawTarget()).");
+  d.def("bias", method<Driver>([](long bias) { LCDsetBias(u8(bias)); }), "bias"_a,
+        "The controller's bias system, 0-7 (more is taken as 7; the set-up's is 4), kept "
+        "through contrast changes, sleep and set-up.");
+  d.def("temperature_coefficient",
+        method<Driver>([](long tc) { LCDsetTemperatureCoefficient(u8(tc)); }), "tc"_a,
+        "The controller's temperature coefficient of Vop, 0-3 (more is taken as 3; 0 at "
+        "start).");
 
   // Bitmaps and logo
   d.def("bitmap", method<Driver>(&bitmap), "x"_a, "y"_a, "data"_a, "w"_a, "h"_a, "color"_a = 1,

@@ -1,9 +1,13 @@
 // Ellipses: pictures of small ones, every pair of radii 0-255 against the
 // midpoint decisions evaluated directly in 64 bits, equal radii against the
 // circle, the fill against the outline, clipping and wrapping.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver_fixture.h"
@@ -53,34 +57,25 @@ std::vector<Point> quadrant(int a, int b) {
   return out;
 }
 
-// The outline's pixel writes, in order: each quadrant point and its mirror
-// images, those across an axis left out on the axis.
-std::vector<PixelWrites::Write> outline_writes(int x0, int y0, int a, int b) {
-  std::vector<PixelWrites::Write> out;
-  auto put = [&](int x, int y) {
-    out.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(y), 1});
-  };
-  for (const auto &p : quadrant(a, b)) {
-    put(x0 + p.x, y0 + p.y);
-    if (p.x > 0) put(x0 - p.x, y0 + p.y);
-    if (p.y > 0) put(x0 + p.x, y0 - p.y);
-    if (p.x > 0 && p.y > 0) put(x0 - p.x, y0 - p.y);
-  }
+// The frame buffer of the outline alone around (x0, y0): each quadrant point
+// and its mirror images, reduced modulo 256, those on the panel dark.
+std::array<uint8_t, LCDWIDTH * LCDBANKS> outline_buffer(int x0, int y0, int a, int b) {
+  std::array<uint8_t, LCDWIDTH * LCDBANKS> out{};
+  for (const auto &p : quadrant(a, b))
+    for (int sx : {1, -1})
+      for (int sy : {1, -1}) {
+        const int x = (x0 + sx * p.x) & 0xFF, y = (y0 + sy * p.y) & 0xFF;
+        if (x < LCDWIDTH && y < LCDHEIGHT) out[x + y / 8 * LCDWIDTH] |= 1u << y % 8;
+      }
   return out;
 }
 
-// Checks each pixel write against the next one expected, without storing
-// the millions of writes that every pair of radii makes.
-struct Expected {
-  std::vector<PixelWrites::Write> writes;
-  size_t next = 0;
-  bool ok = true;
-} expected;
-void check_write(uint8_t x, uint8_t y, uint8_t color) {
-  if (expected.next >= expected.writes.size() ||
-      !(expected.writes[expected.next] == PixelWrites::Write{x, y, color}))
-    expected.ok = false;
-  expected.next++;
+// The whole panel after one call on a clear frame buffer.
+template <typename Draw>
+std::string panel_after(Draw &&draw) {
+  fill_buffer(0);
+  draw();
+  return buffer_picture();
 }
 
 class EllipseTest : public DriverTest {};
@@ -91,52 +86,48 @@ TEST_F(EllipseTest, SmallEllipses) {
     std::string outline, fill;  // seen from (0, 0), 15 x 9
   } cases[] = {
       {7, 4, 6, 3,
-       picture({"               ", "    #######    ", "  ##       ##  ", " #           # ",
-                " #           # ", " #           # ", "  ##       ##  ", "    #######    ",
-                "               "}),
-       picture({"               ", "    #######    ", "  ###########  ", " ############# ",
-                " ############# ", " ############# ", "  ###########  ", "    #######    ",
-                "               "})},
+       picture({"...............", "....#######....", "..##.......##..", ".#...........#.",
+                ".#...........#.", ".#...........#.", "..##.......##..", "....#######....",
+                "..............."}),
+       picture({"...............", "....#######....", "..###########..", ".#############.",
+                ".#############.", ".#############.", "..###########..", "....#######....",
+                "..............."})},
       {7, 4, 6, 1,
-       picture({"               ", "               ", "               ", "  ###########  ",
-                " #           # ", "  ###########  ", "               ", "               ",
-                "               "}),
-       picture({"               ", "               ", "               ", "  ###########  ",
-                " ############# ", "  ###########  ", "               ", "               ",
-                "               "})},
+       picture({"...............", "...............", "...............", "..###########..",
+                ".#...........#.", "..###########..", "...............", "...............",
+                "..............."}),
+       picture({"...............", "...............", "...............", "..###########..",
+                ".#############.", "..###########..", "...............", "...............",
+                "..............."})},
       // Zero radii: a point, a horizontal and a vertical line.
       {7, 4, 0, 0,
-       picture({"               ", "               ", "               ", "               ",
-                "       #       ", "               ", "               ", "               ",
-                "               "}),
-       picture({"               ", "               ", "               ", "               ",
-                "       #       ", "               ", "               ", "               ",
-                "               "})},
+       picture({"...............", "...............", "...............", "...............",
+                ".......#.......", "...............", "...............", "...............",
+                "..............."}),
+       picture({"...............", "...............", "...............", "...............",
+                ".......#.......", "...............", "...............", "...............",
+                "..............."})},
       {7, 4, 3, 0,
-       picture({"               ", "               ", "               ", "               ",
-                "    #######    ", "               ", "               ", "               ",
-                "               "}),
-       picture({"               ", "               ", "               ", "               ",
-                "    #######    ", "               ", "               ", "               ",
-                "               "})},
+       picture({"...............", "...............", "...............", "...............",
+                "....#######....", "...............", "...............", "...............",
+                "..............."}),
+       picture({"...............", "...............", "...............", "...............",
+                "....#######....", "...............", "...............", "...............",
+                "..............."})},
       {7, 4, 0, 3,
-       picture({"               ", "       #       ", "       #       ", "       #       ",
-                "       #       ", "       #       ", "       #       ", "       #       ",
-                "               "}),
-       picture({"               ", "       #       ", "       #       ", "       #       ",
-                "       #       ", "       #       ", "       #       ", "       #       ",
-                "               "})},
+       picture({"...............", ".......#.......", ".......#.......", ".......#.......",
+                ".......#.......", ".......#.......", ".......#.......", ".......#.......",
+                "..............."}),
+       picture({"...............", ".......#.......", ".......#.......", ".......#.......",
+                ".......#.......", ".......#.......", ".......#.......", ".......#.......",
+                "..............."})},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "rx " << int(c.rx) << " ry " << int(c.ry));
-    {
-      PixelWrites writes;
-      LCDdrawellipse(c.x0, c.y0, c.rx, c.ry, 1);
-      EXPECT_EQ(writes.picture(0, 0, 15, 9), c.outline);
-    }
-    PixelWrites writes;
-    LCDfillellipse(c.x0, c.y0, c.rx, c.ry, 1);
-    EXPECT_EQ(writes.picture(0, 0, 15, 9), c.fill);
+    EXPECT_EQ(drawn([&](uint8_t k) { LCDdrawellipse(c.x0, c.y0, c.rx, c.ry, k); }, 0, 0, 15, 9),
+              c.outline);
+    EXPECT_EQ(drawn([&](uint8_t k) { LCDfillellipse(c.x0, c.y0, c.rx, c.ry, k); }, 0, 0, 15, 9),
+              c.fill);
   }
 }
 
@@ -144,28 +135,25 @@ TEST_F(EllipseTest, SmallEllipses) {
 // it to the full width, 10; every column of the fill is the outline's.
 TEST_F(EllipseTest, AFlatEllipseReachesItsFullWidth) {
   {
-    PixelWrites writes;
-    LCDdrawellipse(11, 2, 10, 1, 1);
     EXPECT_EQ(
-        writes.picture(0, 0, 23, 5),
-        picture({"                       ", "   #################   ", " ##                 ## ",
-                 "   #################   ", "                       "}));
+        drawn([](uint8_t k) { LCDdrawellipse(11, 2, 10, 1, k); }, 0, 0, 23, 5),
+        picture({".......................", "...#################...", ".##.................##.",
+                 "...#################...", "......................."}));
   }
-  PixelWrites writes;
-  LCDfillellipse(11, 2, 10, 1, 1);
   EXPECT_EQ(
-      writes.picture(0, 0, 23, 5),
-      picture({"                       ", "   #################   ", " ##################### ",
-               "   #################   ", "                       "}));
+      drawn([](uint8_t k) { LCDfillellipse(11, 2, 10, 1, k); }, 0, 0, 23, 5),
+      picture({".......................", "...#################...", ".#####################.",
+               "...#################...", "......................."}));
 }
 
-// Every pair of radii 0-255: the driver's 32-bit increments make exactly the
-// writes of the decisions evaluated whole, in 64 bits. Each quadrant walk is
-// also checked as a figure: from (0, b) to (a, 0), one step at a time
-// (8-connected), never turning back, every point with the true ellipse
-// passing through its 3 x 3 neighbourhood.
+// Every pair of radii 0-255, around the panel's centre, so that all four
+// quadrants show and the large ones wrap back onto the panel: the driver's
+// 32-bit increments draw exactly the points of the decisions evaluated
+// whole, in 64 bits. Each quadrant walk is also checked as a figure: from
+// (0, b) to (a, 0), one step at a time (8-connected), never turning back,
+// every point with the true ellipse passing through its 3 x 3
+// neighbourhood.
 TEST_F(EllipseTest, EveryPairOfRadiiIsTheMidpointEllipse) {
-  pcd8544_probe_on_setpixel = &check_write;
   for (int a = 0; a <= 255; a++) {
     for (int b = 0; b <= 255; b++) {
       const std::vector<Point> q = quadrant(a, b);
@@ -186,51 +174,51 @@ TEST_F(EllipseTest, EveryPairOfRadiiIsTheMidpointEllipse) {
           }
         ASSERT_TRUE(inside && outside) << a << " x " << b << " at " << q[i].x << "," << q[i].y;
       }
-      // Centred at (0, 0): all four quadrants, wrapped modulo 256.
-      expected.writes = outline_writes(0, 0, a, b);
-      expected.next = 0;
-      LCDdrawellipse(0, 0, static_cast<uint8_t>(a), static_cast<uint8_t>(b), 1);
-      ASSERT_TRUE(expected.ok && expected.next == expected.writes.size()) << a << " x " << b;
+      fill_buffer(0);
+      LCDdrawellipse(41, 23, static_cast<uint8_t>(a), static_cast<uint8_t>(b), 1);
+      const auto want = outline_buffer(41, 23, a, b);
+      if (std::memcmp(want.data(), pcd8544_buffer, want.size()) != 0) {
+        ASSERT_EQ(buffer_picture(), buffer_picture(0, 0, LCDWIDTH, LCDHEIGHT, want.data()))
+            << a << " x " << b;
+      }
     }
   }
 }
 
-// Equal radii: the circle's pixels, outline and fill, for every radius.
+// Equal radii: the circle's pixels, outline and fill, for every radius,
+// around the panel's centre.
 TEST_F(EllipseTest, EqualRadiiAreTheCircle) {
   for (int r = 0; r <= 255; r++) {
     SCOPED_TRACE("r=" + std::to_string(r));
     const auto u = static_cast<uint8_t>(r);
-    PixelWrites circle;
-    LCDdrawcircle(128, 128, u, 1);
-    PixelWrites ellipse;
-    LCDdrawellipse(128, 128, u, u, 1);
-    ASSERT_EQ(pixel_set(ellipse), pixel_set(circle));
-    if (r % 16 != 5) continue;  // the discs are large; a sample of them
-    PixelWrites disc;
-    LCDfillcircle(128, 128, u, 1);
-    PixelWrites filled;
-    LCDfillellipse(128, 128, u, u, 1);
-    ASSERT_EQ(pixel_set(filled), pixel_set(disc));
+    ASSERT_EQ(panel_after([u] { LCDdrawellipse(41, 23, u, u, 1); }),
+              panel_after([u] { LCDdrawcircle(41, 23, u, 1); }));
+    ASSERT_EQ(panel_after([u] { LCDfillellipse(41, 23, u, u, 1); }),
+              panel_after([u] { LCDfillcircle(41, 23, u, 1); }));
   }
 }
 
-// Around (128, 128), radii up to 127 do not wrap: the fill is the
-// outline's columns from top to bottom, and every pixel of those once per
-// column it covers.
+// On the panel the fill is the outline's columns, each from its topmost to
+// its bottommost pixel.
 TEST_F(EllipseTest, TheFillIsTheOutlinesColumns) {
-  const int radii[] = {0, 1, 2, 3, 7, 20, 41, 90, 127};
-  for (int a : radii)
-    for (int b : radii) {
+  const int across[] = {0, 1, 2, 3, 7, 20, 41};
+  const int down[] = {0, 1, 2, 3, 7, 20, 23};
+  for (int a : across)
+    for (int b : down) {
       SCOPED_TRACE(testing::Message() << a << " x " << b);
-      PixelWrites outline;
-      LCDdrawellipse(128, 128, static_cast<uint8_t>(a), static_cast<uint8_t>(b), 1);
-      PixelWrites fill;
-      LCDfillellipse(128, 128, static_cast<uint8_t>(a), static_cast<uint8_t>(b), 1);
-      const auto columns = columns_filled(outline);
-      ASSERT_EQ(rows_by_column(fill), columns);
-      size_t count = 0;
-      for (const auto &[col, rows] : columns) count += rows.size();
-      ASSERT_EQ(fill.writes().size(), count);
+      fill_buffer(0);
+      LCDdrawellipse(41, 23, static_cast<uint8_t>(a), static_cast<uint8_t>(b), 1);
+      std::set<std::pair<int, int>> columns;
+      for (int x = 0; x < LCDWIDTH; x++) {
+        int top = LCDHEIGHT, bottom = -1;
+        for (int y = 0; y < LCDHEIGHT; y++)
+          if (LCDgetPixel(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+        for (int y = top; y <= bottom; y++) columns.insert({x, y});
+      }
+      ASSERT_EQ(panel_after([a, b] {
+                  LCDfillellipse(41, 23, static_cast<uint8_t>(a), static_cast<uint8_t>(b), 1);
+                }),
+                picture_of(columns));
     }
 }
 
@@ -271,7 +259,7 @@ TEST_F(EllipseTest, ClippedAndWrappedAtEveryEdge) {
   }
 }
 
-TEST_F(EllipseTest, ReportsItsBoxModulo256BeforeDrawing) {
+TEST_F(EllipseTest, ReportsItsBoxModulo256) {
   const struct {
     uint8_t x0, y0, rx, ry;
     Extent report;

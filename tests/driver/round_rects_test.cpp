@@ -1,9 +1,11 @@
-// Rounded rectangles: pictures of what they write, the radius cut to fit,
-// the two ends of the family (radius 0 is the rectangle, an odd square with
-// half its side is the circle), the fill against the outline, and wrapping
-// past 255.
+// Rounded rectangles: pictures, the radius cut to fit, the two ends of the
+// family (radius 0 is the rectangle, an odd square with half its side is the
+// circle), the fill against the outline, and wrapping past 255.
+#include <algorithm>
 #include <array>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver_fixture.h"
@@ -13,7 +15,6 @@ namespace pcd8544::test {
 namespace {
 
 using Extent = std::array<uint8_t, 4>;
-using Writes = std::vector<PixelWrites::Write>;
 
 using RoundDraw = void (*)(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t);
 struct Shape {
@@ -22,41 +23,40 @@ struct Shape {
 };
 const Shape kShapes[] = {{"outline", &LCDdrawroundrect}, {"fill", &LCDfillroundrect}};
 
-Writes writes_of(RoundDraw draw, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r) {
-  PixelWrites writes;
+// The whole panel after one call on a clear frame buffer.
+std::string panel_after(RoundDraw draw, uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t r) {
+  fill_buffer(0);
   draw(x, y, w, h, r, 1);
-  return writes.writes();
+  return buffer_picture();
+}
+
+template <typename Draw>
+std::string panel_after(Draw &&draw) {
+  fill_buffer(0);
+  draw();
+  return buffer_picture();
 }
 
 class RoundRectTest : public DriverTest {};
 
 TEST_F(RoundRectTest, Pictures) {
-  {
-    PixelWrites writes;
-    LCDdrawroundrect(1, 1, 12, 8, 3, 1);
-    EXPECT_EQ(writes.picture(0, 0, 14, 10),
-              picture({"              ", "   ########   ", "  #        #  ", " #          # ",
-                       " #          # ", " #          # ", " #          # ", "  #        #  ",
-                       "   ########   ", "              "}));
-  }
-  {
-    PixelWrites writes;
-    LCDfillroundrect(1, 1, 12, 8, 3, 1);
-    EXPECT_EQ(writes.picture(0, 0, 14, 10),
-              picture({"              ", "   ########   ", "  ##########  ", " ############ ",
-                       " ############ ", " ############ ", " ############ ", "  ##########  ",
-                       "   ########   ", "              "}));
-  }
-  // Colour 0 on a dark panel: the written pixels show light, the rest untouched.
-  fill_buffer(0xFF);
-  LCDfillroundrect(1, 1, 9, 6, 200, 0);
-  EXPECT_EQ(buffer_picture(0, 0, 11, 8),
-            picture({"###########", "##.......##", "#.........#", "#.........#", "#.........#",
-                     "#.........#", "##.......##", "###########"}));
+  EXPECT_EQ(drawn([](uint8_t c) { LCDdrawroundrect(1, 1, 12, 8, 3, c); }, 0, 0, 14, 10),
+            picture({"..............", "...########...", "..#........#..", ".#..........#.",
+                     ".#..........#.", ".#..........#.", ".#..........#.", "..#........#..",
+                     "...########...", ".............."}));
+  EXPECT_EQ(drawn([](uint8_t c) { LCDfillroundrect(1, 1, 12, 8, 3, c); }, 0, 0, 14, 10),
+            picture({"..............", "...########...", "..##########..", ".############.",
+                     ".############.", ".############.", ".############.", "..##########..",
+                     "...########...", ".............."}));
+  // A radius of 200 on a 9 x 6 rectangle is cut to 2.
+  EXPECT_EQ(drawn([](uint8_t c) { LCDfillroundrect(1, 1, 9, 6, 200, c); }, 0, 0, 11, 8),
+            picture({"...........", "..#######..", ".#########.", ".#########.", ".#########.",
+                     ".#########.", "..#######..", "..........."}));
 }
 
 // A radius past (min(w, h) - 1) / 2 draws what that radius draws; one less
-// draws something else.
+// draws something else (from radius 3 on: radii 1 and 2 make the same
+// corner pixels).
 TEST_F(RoundRectTest, TheRadiusIsCutToFit) {
   const struct {
     uint8_t w, h, r, fit;
@@ -68,17 +68,17 @@ TEST_F(RoundRectTest, TheRadiusIsCutToFit) {
     for (const auto &shape : kShapes) {
       SCOPED_TRACE(testing::Message()
                    << shape.name << " " << int(c.w) << " x " << int(c.h) << " r " << int(c.r));
-      const Writes fitted = writes_of(shape.draw, 20, 10, c.w, c.h, c.fit);
-      EXPECT_EQ(writes_of(shape.draw, 20, 10, c.w, c.h, c.r), fitted);
-      if (c.fit > 0) {
-        EXPECT_NE(writes_of(shape.draw, 20, 10, c.w, c.h, c.fit - 1), fitted);
+      const std::string fitted = panel_after(shape.draw, 20, 10, c.w, c.h, c.fit);
+      EXPECT_EQ(panel_after(shape.draw, 20, 10, c.w, c.h, c.r), fitted);
+      if (c.fit > 2) {
+        EXPECT_NE(panel_after(shape.draw, 20, 10, c.w, c.h, c.fit - 1), fitted);
       }
     }
   }
 }
 
-// Radius 0 is the plain rectangle, call for call, including the sizes that
-// draw nothing.
+// Radius 0 is the plain rectangle, including the sizes that draw nothing
+// and the ones that wrap past 255.
 TEST_F(RoundRectTest, RadiusZeroIsTheRectangle) {
   const struct {
     uint8_t x, y, w, h;
@@ -87,48 +87,53 @@ TEST_F(RoundRectTest, RadiusZeroIsTheRectangle) {
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message()
                  << int(c.x) << "," << int(c.y) << " " << int(c.w) << " x " << int(c.h));
-    PixelWrites rect;
-    LCDdrawrect(c.x, c.y, c.w, c.h, 1);
-    EXPECT_EQ(writes_of(&LCDdrawroundrect, c.x, c.y, c.w, c.h, 0), rect.writes());
-    PixelWrites fill;
-    LCDfillrect(c.x, c.y, c.w, c.h, 1);
-    EXPECT_EQ(writes_of(&LCDfillroundrect, c.x, c.y, c.w, c.h, 0), fill.writes());
+    EXPECT_EQ(panel_after(&LCDdrawroundrect, c.x, c.y, c.w, c.h, 0),
+              panel_after([&] { LCDdrawrect(c.x, c.y, c.w, c.h, 1); }));
+    EXPECT_EQ(panel_after(&LCDfillroundrect, c.x, c.y, c.w, c.h, 0),
+              panel_after([&] { LCDfillrect(c.x, c.y, c.w, c.h, 1); }));
   }
 }
 
-// The square of side 2r + 1 with radius r: the outline is the circle's
-// pixels, the fill makes the disc's very calls, for every radius to 127.
+// The square of side 2r + 1 with radius r is the circle, outline and fill,
+// for every radius to 127: around the panel's centre, cut at its edges and
+// wrapped as the circle is.
 TEST_F(RoundRectTest, AnOddSquareWithHalfItsSideIsTheCircle) {
-  constexpr int c = 128;
   for (int r = 0; r <= 127; r++) {
     SCOPED_TRACE("r=" + std::to_string(r));
-    const auto x = static_cast<uint8_t>(c - r), side = static_cast<uint8_t>(2 * r + 1);
-    PixelWrites circle;
-    LCDdrawcircle(c, c, static_cast<uint8_t>(r), 1);
-    PixelWrites round;
-    LCDdrawroundrect(x, x, side, side, static_cast<uint8_t>(r), 1);
-    ASSERT_EQ(pixel_set(round), pixel_set(circle));
-    PixelWrites disc;
-    LCDfillcircle(c, c, static_cast<uint8_t>(r), 1);
-    ASSERT_EQ(writes_of(&LCDfillroundrect, x, x, side, side, static_cast<uint8_t>(r)),
-              disc.writes());
+    const auto u = static_cast<uint8_t>(r), side = static_cast<uint8_t>(2 * r + 1);
+    const auto x = static_cast<uint8_t>(41 - r), y = static_cast<uint8_t>(23 - r);
+    ASSERT_EQ(panel_after(&LCDdrawroundrect, x, y, side, side, u),
+              panel_after([&] { LCDdrawcircle(41, 23, u, 1); }));
+    ASSERT_EQ(panel_after(&LCDfillroundrect, x, y, side, side, u),
+              panel_after([&] { LCDfillcircle(41, 23, u, 1); }));
   }
 }
 
-// Away from the wrap (at (20, 20), sizes to 200) the fill is the outline's
-// columns, each from its topmost to its bottommost pixel.
+// Each column of the panel from its topmost to its bottommost dark pixel.
+std::string columns_filled_picture() {
+  std::set<std::pair<int, int>> out;
+  for (int x = 0; x < LCDWIDTH; x++) {
+    int top = LCDHEIGHT, bottom = -1;
+    for (int y = 0; y < LCDHEIGHT; y++)
+      if (LCDgetPixel(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    for (int y = top; y <= bottom; y++) out.insert({x, y});
+  }
+  return picture_of(out);
+}
+
+// On the panel, the fill is the outline's columns, each from its topmost to
+// its bottommost pixel.
 TEST_F(RoundRectTest, TheFillIsTheOutlinesColumns) {
-  const uint8_t sizes[] = {1, 2, 3, 7, 16, 47, 200};
+  const uint8_t widths[] = {1, 2, 3, 7, 16, 47, 84};
+  const uint8_t heights[] = {1, 2, 3, 7, 16, 47, 48};
   const uint8_t radii[] = {0, 1, 2, 5, 23, 100};
-  for (uint8_t w : sizes)
-    for (uint8_t h : sizes)
+  for (uint8_t w : widths)
+    for (uint8_t h : heights)
       for (uint8_t r : radii) {
         SCOPED_TRACE(testing::Message() << int(w) << " x " << int(h) << " r " << int(r));
-        PixelWrites outline;
-        LCDdrawroundrect(20, 20, w, h, r, 1);
-        PixelWrites fill;
-        LCDfillroundrect(20, 20, w, h, r, 1);
-        ASSERT_EQ(rows_by_column(fill), columns_filled(outline));
+        panel_after(&LCDdrawroundrect, 0, 0, w, h, r);
+        const std::string columns = columns_filled_picture();
+        ASSERT_EQ(panel_after(&LCDfillroundrect, 0, 0, w, h, r), columns);
       }
 }
 
@@ -148,8 +153,7 @@ TEST_F(RoundRectTest, WrapsPast255AndIsClippedPixelByPixel) {
   }
 }
 
-// The report: x, y, x + w, y + h modulo 256, after the pixels, also when
-// nothing is drawn.
+// The report: x, y, x + w, y + h modulo 256, also when nothing is drawn.
 TEST_F(RoundRectTest, ReportsItsBoxModulo256) {
   const struct {
     uint8_t x, y, w, h, r;
@@ -165,11 +169,11 @@ TEST_F(RoundRectTest, ReportsItsBoxModulo256) {
       shape.draw(c.x, c.y, c.w, c.h, c.r, 1);
       EXPECT_EQ(reports.reports(), std::vector<Extent>{c.report}) << shape.name;
     }
-    PixelWrites none;
     if (c.w == 0) {
+      fill_buffer(0);
       LCDdrawroundrect(c.x, c.y, c.w, c.h, c.r, 1);
       LCDfillroundrect(c.x, c.y, c.w, c.h, c.r, 1);
-      EXPECT_TRUE(none.writes().empty());
+      EXPECT_TRUE(dark_pixels().empty());
     }
   }
 }

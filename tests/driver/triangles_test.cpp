@@ -1,52 +1,50 @@
-// Triangles: small ones as pictures of what they write, the outline and the
-// fill against oracles of their own (the closed-form line for the edges, a
-// span per row and the half-plane test for the inside), degenerate vertices,
-// and vertices off the panel.
+// Triangles: small ones as pictures, the outline and the fill against
+// oracles of their own (the closed-form line for the edges, a span per row
+// and the half-plane test for the inside), degenerate vertices, and vertices
+// off the panel.
 #include <algorithm>
 #include <array>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver_fixture.h"
 #include "line_oracle.h"
+#include "pixel_sets.h"
 
 namespace pcd8544::test {
 namespace {
 
 using Extent = std::array<uint8_t, 4>;
+using Pixels = std::set<std::pair<int, int>>;
 
 struct Triangle {
   int x0, y0, x1, y1, x2, y2;
 };
 
-std::vector<Point> written(const PixelWrites &writes) {
-  std::vector<Point> out;
-  for (const auto &w : writes.writes()) out.push_back({w.x, w.y});
-  return out;
-}
-
 // The outline: the three closed-form lines, 0 to 1, 1 to 2, 2 to 0.
-std::vector<Point> outline_oracle(const Triangle &t) {
-  std::vector<Point> out = true_line(t.x0, t.y0, t.x1, t.y1);
-  for (const auto &p : true_line(t.x1, t.y1, t.x2, t.y2)) out.push_back(p);
-  for (const auto &p : true_line(t.x2, t.y2, t.x0, t.y0)) out.push_back(p);
+Pixels outline_oracle(const Triangle &t) {
+  Pixels out;
+  for (const auto &p : true_line(t.x0, t.y0, t.x1, t.y1)) out.insert({p.x, p.y});
+  for (const auto &p : true_line(t.x1, t.y1, t.x2, t.y2)) out.insert({p.x, p.y});
+  for (const auto &p : true_line(t.x2, t.y2, t.x0, t.y0)) out.insert({p.x, p.y});
   return out;
 }
 
-// The fill: each row from its leftmost to its rightmost outline pixel, rows
-// from the top, left to right.
-std::vector<Point> fill_oracle(const Triangle &t) {
+// The fill: each row from its leftmost to its rightmost outline pixel.
+Pixels fill_oracle(const Triangle &t) {
   std::array<int, 256> left, right;
   left.fill(256);
   right.fill(-1);
-  for (const auto &p : outline_oracle(t)) {
-    left[p.y] = std::min(left[p.y], p.x);
-    right[p.y] = std::max(right[p.y], p.x);
+  for (const auto &[x, y] : outline_oracle(t)) {
+    left[y] = std::min(left[y], x);
+    right[y] = std::max(right[y], x);
   }
-  std::vector<Point> out;
+  Pixels out;
   for (int y = 0; y < 256; y++)
-    for (int x = left[y]; x <= right[y]; x++) out.push_back({x, y});
+    for (int x = left[y]; x <= right[y]; x++) out.insert({x, y});
   return out;
 }
 
@@ -57,7 +55,7 @@ long side(int ax, int ay, int bx, int by, int px, int py) {
 
 class TriangleTest : public DriverTest {};
 
-TEST_F(TriangleTest, SmallTrianglesWriteTheirPixelsAndNoOthers) {
+TEST_F(TriangleTest, SmallTriangles) {
   const struct {
     const char *name;
     Triangle t;
@@ -65,48 +63,47 @@ TEST_F(TriangleTest, SmallTrianglesWriteTheirPixelsAndNoOthers) {
   } cases[] = {
       {"scalene",
        {1, 1, 9, 3, 3, 7},
-       picture({"           ", " ###       ", " #  ####   ", "  #     ## ", "  #    ##  ",
-                "  #   #    ", "   ###     ", "   #       ", "           "}),
-       picture({"           ", " ###       ", " #######   ", "  ######## ", "  #######  ",
-                "  #####    ", "   ###     ", "   #       ", "           "})},
+       picture({"...........", ".###.......", ".#..####...", "..#.....##.", "..#....##..",
+                "..#...#....", "...###.....", "...#.......", "..........."}),
+       picture({"...........", ".###.......", ".#######...", "..########.", "..#######..",
+                "..#####....", "...###.....", "...#.......", "..........."})},
       // Collinear: the two short edges and the long one are the same pixels.
       {"collinear",
        {1, 1, 5, 3, 9, 5},
-       picture({"           ", " ##        ", "   ##      ", "     ##    ", "       ##  ",
-                "         # ", "           ", "           ", "           "}),
-       picture({"           ", " ##        ", "   ##      ", "     ##    ", "       ##  ",
-                "         # ", "           ", "           ", "           "})},
+       picture({"...........", ".##........", "...##......", ".....##....", ".......##..",
+                ".........#.", "...........", "...........", "..........."}),
+       picture({"...........", ".##........", "...##......", ".....##....", ".......##..",
+                ".........#.", "...........", "...........", "..........."})},
       {"one point",
        {4, 4, 4, 4, 4, 4},
-       picture({"           ", "           ", "           ", "           ", "    #      ",
-                "           ", "           ", "           ", "           "}),
-       picture({"           ", "           ", "           ", "           ", "    #      ",
-                "           ", "           ", "           ", "           "})},
+       picture({"...........", "...........", "...........", "...........", "....#......",
+                "...........", "...........", "...........", "..........."}),
+       picture({"...........", "...........", "...........", "...........", "....#......",
+                "...........", "...........", "...........", "..........."})},
       {"two equal vertices",
        {1, 7, 8, 2, 8, 2},
-       picture({"           ", "           ", "        #  ", "      ##   ", "     #     ",
-                "    #      ", "  ##       ", " #         ", "           "}),
-       picture({"           ", "           ", "        #  ", "      ##   ", "     #     ",
-                "    #      ", "  ##       ", " #         ", "           "})},
+       picture({"...........", "...........", "........#..", "......##...", ".....#.....",
+                "....#......", "..##.......", ".#.........", "..........."}),
+       picture({"...........", "...........", "........#..", "......##...", ".....#.....",
+                "....#......", "..##.......", ".#.........", "..........."})},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const Triangle &t = c.t;
-    {
-      PixelWrites writes;
-      LCDdrawtriangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, 1);
-      EXPECT_EQ(writes.picture(0, 0, 11, 9), c.outline);
-    }
-    PixelWrites writes;
-    LCDfilltriangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, 1);
-    EXPECT_EQ(writes.picture(0, 0, 11, 9), c.fill);
+    EXPECT_EQ(drawn([&](uint8_t k) { LCDdrawtriangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, k); }, 0,
+                    0, 11, 9),
+              c.outline);
+    EXPECT_EQ(drawn([&](uint8_t k) { LCDfilltriangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, k); }, 0,
+                    0, 11, 9),
+              c.fill);
   }
 }
 
-// Random triangles over the whole coordinate range, most of them near the
-// panel, some degenerate: the outline is exactly the three closed-form lines
-// in order; the fill writes every pixel once, row by row, covers the
-// outline, and holds every pixel whose centre lies inside the triangle.
+// Random triangles, most of them on or near the panel, some reaching far
+// off it, some degenerate: the outline is exactly the three closed-form
+// lines; the fill is each row's span, covers the outline, holds every pixel
+// whose centre lies inside the triangle, and is each of its pixels once (XOR
+// mode flips it exactly as the plain fill sets it).
 TEST_F(TriangleTest, OutlineAndFillMatchTheirOracles) {
   std::mt19937 random(16);
   std::uniform_int_distribution<int> near(0, 100), any(0, 255), pick(0, 9);
@@ -118,34 +115,35 @@ TEST_F(TriangleTest, OutlineAndFillMatchTheirOracles) {
     if (t.x2 < 0 || t.x2 > 255 || t.y2 < 0 || t.y2 > 255) t.x2 = t.x1, t.y2 = t.y1;
     SCOPED_TRACE(testing::Message() << "(" << t.x0 << "," << t.y0 << ") (" << t.x1 << "," << t.y1
                                     << ") (" << t.x2 << "," << t.y2 << ")");
-    PixelWrites outline;
+    fill_buffer(0);
     LCDdrawtriangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, 1);
-    ASSERT_EQ(written(outline), outline_oracle(t));
+    ASSERT_EQ(buffer_picture(), picture_of(outline_oracle(t)));
 
-    PixelWrites fill;
+    const Pixels fill = fill_oracle(t);
+    fill_buffer(0);
     LCDfilltriangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, 1);
-    const std::vector<Point> filled = written(fill);
-    ASSERT_EQ(filled, fill_oracle(t));
+    const std::string filled = buffer_picture();
+    ASSERT_EQ(filled, picture_of(fill));
+    LCDsetDrawMode(LCD_DRAW_XOR);
+    fill_buffer(0);
+    LCDfilltriangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, 1);
+    LCDsetDrawMode(LCD_DRAW_NORMAL);
+    ASSERT_EQ(buffer_picture(), filled) << "a pixel written twice";
 
-    std::vector<bool> in(256 * 256);
-    for (const auto &p : filled) {
-      ASSERT_FALSE(in[p.y * 256 + p.x]) << "written twice: " << p.x << "," << p.y;
-      in[p.y * 256 + p.x] = true;
-    }
-    for (const auto &p : outline_oracle(t)) ASSERT_TRUE(in[p.y * 256 + p.x]) << p.x << "," << p.y;
+    for (const auto &p : outline_oracle(t))
+      ASSERT_TRUE(fill.count(p)) << p.first << "," << p.second;
     for (int y = std::min({t.y0, t.y1, t.y2}); y <= std::max({t.y0, t.y1, t.y2}); y++) {
       for (int x = std::min({t.x0, t.x1, t.x2}); x <= std::max({t.x0, t.x1, t.x2}); x++) {
         const long s0 = side(t.x0, t.y0, t.x1, t.y1, x, y), s1 = side(t.x1, t.y1, t.x2, t.y2, x, y),
                    s2 = side(t.x2, t.y2, t.x0, t.y0, x, y);
         const bool inside = (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
-        ASSERT_TRUE(!inside || in[y * 256 + x]) << "inside but not filled: " << x << "," << y;
+        ASSERT_TRUE(!inside || fill.count({x, y})) << "inside but not filled: " << x << "," << y;
       }
     }
-    if (HasFailure()) return;
   }
 }
 
-// The report is the vertices' box, made once, before the first pixel.
+// The report is the vertices' box, made once.
 TEST_F(TriangleTest, ReportsTheVerticesBox) {
   const struct {
     Triangle t;

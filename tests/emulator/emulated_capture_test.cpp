@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +24,7 @@
 #include "emulated_panel.h"
 #include "pcd8544_emu.h"
 #include "png_file.h"
+#include "run_command.h"
 #include "temp_folder.h"
 
 #if !defined(EMULATED_BACKEND_PROGRAM) || !defined(STATUS_PROGRAM_EMULATED)
@@ -37,14 +37,6 @@ namespace fs = std::filesystem;
 
 class Captures : public testing::Test {
  protected:
-  void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pcd8544-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const char *name) const { return (dir_ / name).string(); }
 
   // Settings for a panel in the test's own process: no view, no sleep.
@@ -77,8 +69,17 @@ class Captures : public testing::Test {
     c.set_line(Line::kSce, true);
   }
 
-  // Runs the test program in the folder, with a limit on how long it may
-  // take: a frozen program dies of SIGALRM (status -1).
+  // The test program in the folder with only these settings, and a limit
+  // on how long it may take: a frozen program is killed (status -1).
+  test::Command program(std::vector<std::string> settings) const {
+    test::Command command(EMULATED_BACKEND_PROGRAM);
+    command.env = std::move(settings);
+    command.dir = dir_;
+    command.limit = std::chrono::seconds(20);
+    return command;
+  }
+
+  // Runs it without sleep or view.
   struct Run {
     int status = -1;
     std::string err;
@@ -91,38 +92,18 @@ class Captures : public testing::Test {
   Run run(std::vector<std::string> settings, How how) {
     settings.push_back("PCD8544_EMU_NO_SLEEP=1");
     settings.push_back("PCD8544_EMU_VIEW=never");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      alarm(20);
-      if (chdir(dir_.c_str()) != 0) _exit(98);
-      const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = open("/dev/null", O_WRONLY);
-      if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0) _exit(98);
-      if (how.close_std) {
-        close(1);
-        close(2);
-      }
-      if (how.file_limit) {
+    test::Command command = program(std::move(settings));
+    if (how.close_std) command.closed = {1, 2};
+    if (how.file_limit) {
+      const rlim_t bytes = static_cast<rlim_t>(how.file_limit);
+      command.before_exec = [bytes] {
         signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(how.file_limit),
-                           static_cast<rlim_t>(how.file_limit)};
+        const rlimit limit{bytes, bytes};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(98);
-      }
-      std::vector<char *> envp;
-      for (auto &s : settings) envp.push_back(s.data());
-      envp.push_back(nullptr);
-      char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
-      execve(argv[0], argv, envp.data());
-      _exit(99);
+      };
     }
-    Run r;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    std::ifstream in(dir_ / "stderr");
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
+    const test::Ended ended = test::run_command(command);
+    return {ended.exit_status, ended.err};
   }
 
   static ino_t inode(const std::string &file) {
@@ -136,7 +117,8 @@ class Captures : public testing::Test {
     return want == have;
   }
 
-  fs::path dir_;
+  test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 struct Gif {
@@ -314,7 +296,7 @@ TEST_F(Captures, AWriteThatRunsOutOfRoomSaysWhyAndLosesNothingWhole) {
   ASSERT_TRUE(gif);
   EXPECT_GE(gif->frames.size(), 1u);
   EXPECT_LT(gif->frames.size(), 60u);
-  EXPECT_TRUE(only_files({"sheet.png", "run.gif", "stderr"}));
+  EXPECT_TRUE(only_files({"sheet.png", "run.gif"}));
 }
 
 TEST_F(Captures, SheetIsEncodedOnlyWhenItChangedAndAtTheEnd) {
@@ -389,19 +371,8 @@ TEST_F(Captures, GifHoldsEachPictureForTheTimeAsked) {
 }
 
 TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    if (chdir(dir_.c_str()) != 0) _exit(98);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(98);
-    char *envp[] = {const_cast<char *>("PCD8544_EMU_GIF=run.gif"),
-                    const_cast<char *>("PCD8544_EMU_VIEW=never"),
-                    const_cast<char *>("EMU_TEST_DELAY_MS=200"), nullptr};
-    char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(99);
-  }
+  test::Running running(
+      program({"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never", "EMU_TEST_DELAY_MS=200"}));
   // Once a frame is written (and the program sleeps on it), SIGTERM.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline &&
@@ -409,40 +380,16 @@ TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  kill(running.pid(), SIGTERM);
+  const test::Ended ended = running.wait();
+  ASSERT_FALSE(ended.timed_out);
+  ASSERT_NE(ended.signal, 0);
+  EXPECT_EQ(ended.signal, SIGTERM);
   auto gif = read_gif(path("run.gif"));
   ASSERT_TRUE(gif);
   ASSERT_GE(gif->delays_cs.size(), 1u);
   for (int cs : gif->delays_cs) EXPECT_EQ(cs, 20);
   EXPECT_TRUE(only_files({"run.gif"}));
-}
-
-// Starts a program in the folder with these settings and standard output
-// and error on /dev/null (or, with out_pipe, standard output into it).
-pid_t start(const fs::path &dir, const char *program, std::vector<std::string> settings,
-            int out_pipe = -1) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
-    if (chdir(dir.c_str()) != 0) _exit(98);
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(out_pipe >= 0 ? out_pipe : null, 1) < 0 ||
-        dup2(null, 2) < 0) {
-      _exit(98);
-    }
-    std::vector<char *> envp;
-    for (auto &s : settings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(program), nullptr};
-    execve(argv[0], argv, envp.data());
-    _exit(99);
-  }
-  return pid;
 }
 
 // Signals at random moments of a run of fast frames, a bounded number of
@@ -456,15 +403,13 @@ TEST_F(Captures, GifIsWholeWhereverASignalCuts) {
     const int ms = when_ms(random);
     SCOPED_TRACE("round " + std::to_string(round) + ": signal " + std::to_string(sig) + " after " +
                  std::to_string(ms) + " ms");
-    const pid_t pid = start(dir_, EMULATED_BACKEND_PROGRAM,
-                            {"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never",
-                             "PCD8544_EMU_NO_SLEEP=1", "PCD8544_EMU_SCALE=8"});
+    test::Running running(program({"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never",
+                                   "PCD8544_EMU_NO_SLEEP=1", "PCD8544_EMU_SCALE=8"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    kill(pid, sig);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
+    kill(running.pid(), sig);
+    const test::Ended ended = running.wait();
+    ASSERT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.signal, sig);
     if (fs::exists(dir_ / "run.gif")) {
       auto gif = read_gif(path("run.gif"));
       ASSERT_TRUE(gif) << fs::file_size(dir_ / "run.gif") << " bytes do not decode";
@@ -495,18 +440,33 @@ TEST_F(Captures, CapturesNeverTakeStandardDescriptors) {
 // that is gone: SIGPIPE) leaves no GIF, or a whole one.
 TEST_F(Captures, ARunEndedBeforeItsFirstFrameLeavesNoBrokenGif) {
   for (int round = 0; round < 4; round++) {
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    const pid_t pid = start(dir_, EMULATED_BACKEND_PROGRAM,
-                            {"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never"}, fds[1]);
-    close(fds[1]);
-    char first[6] = {};
-    EXPECT_EQ(read(fds[0], first, sizeof first), 6);  // "start\n", then the reader goes
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    test::Command command = program({"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never"});
+    // Standard output into a pipe whose reader takes the first line
+    // ("start") and goes: the next line ends the program with SIGPIPE.
+    command.before_exec = [] {
+      signal(SIGPIPE, SIG_DFL);
+      int fds[2];
+      if (pipe(fds) != 0) _exit(98);
+      const pid_t reader = fork();
+      if (reader < 0) _exit(98);
+      if (reader == 0) {
+        close(fds[1]);
+        char first[6];
+        size_t got = 0;
+        while (got < sizeof first) {
+          const ssize_t n = read(fds[0], first + got, sizeof first - got);
+          if (n <= 0) break;
+          got += static_cast<size_t>(n);
+        }
+        _exit(0);
+      }
+      close(fds[0]);
+      if (dup2(fds[1], 1) < 0) _exit(98);
+      close(fds[1]);
+    };
+    const test::Ended ended = test::run_command(command);
+    ASSERT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.signal, SIGPIPE);
     if (fs::exists(dir_ / "run.gif")) {
       EXPECT_TRUE(read_gif(path("run.gif")));
     }
@@ -518,20 +478,22 @@ TEST_F(Captures, ARunEndedBeforeItsFirstFrameLeavesNoBrokenGif) {
 // every capture, is the blank, powered-down panel.
 TEST_F(Captures, AStoppedStatusProgramEndsEveryCaptureWithTheBlankPanel) {
   std::ofstream(dir_ / "thermal_zone0_temp") << "48312\n";
-  const pid_t pid = start(
-      dir_, STATUS_PROGRAM_EMULATED,
-      {"PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_SHEET=sheet.png:1", "PCD8544_EMU_GIF=run.gif",
-       "PCD8544_EMU_VIEW=never", "PCD8544_EMU_SCALE=1", "PCD8544_EMU_NO_SLEEP=1"});
+  test::Command command(STATUS_PROGRAM_EMULATED);
+  command.env = {"PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_SHEET=sheet.png:1",
+                 "PCD8544_EMU_GIF=run.gif",   "PCD8544_EMU_VIEW=never",
+                 "PCD8544_EMU_SCALE=1",       "PCD8544_EMU_NO_SLEEP=1"};
+  command.dir = dir_;
+  command.limit = std::chrono::seconds(20);
+  test::Running running(command);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline && !fs::exists(dir_ / "glass.png")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  kill(running.pid(), SIGTERM);
+  const test::Ended ended = running.wait();
+  ASSERT_FALSE(ended.timed_out);
+  EXPECT_EQ(ended.signal, SIGTERM);
 
   // Blank: every pixel the backlight's colour, as the first pixel.
   auto blank = [](const test::RgbImage &image, int top) {

@@ -3,12 +3,16 @@
 #ifndef PCD8544_TESTS_PIXEL_SETS_H
 #define PCD8544_TESTS_PIXEL_SETS_H
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "PCD8544.h"
 #include "picture.h"
 
 namespace pcd8544::test {
@@ -38,6 +42,42 @@ inline std::map<int, std::vector<int>> columns_filled(const PixelWrites &outline
   for (const auto &[col, rows] : rows_by_column(outline))
     for (int y = rows.front(); y <= rows.back(); y++) out[col].push_back(y);
   return out;
+}
+
+// A picture of the whole panel with exactly these pixels dark (those off the
+// panel left out), for holding a drawing against an oracle's pixels.
+inline std::string picture_of(const std::set<std::pair<int, int>> &pixels) {
+  uint8_t buffer[LCDWIDTH * LCDBANKS] = {};
+  for (const auto &[x, y] : pixels)
+    if (x >= 0 && x < LCDWIDTH && y >= 0 && y < LCDHEIGHT)
+      buffer[x + y / 8 * LCDWIDTH] |= static_cast<uint8_t>(1u << y % 8);
+  return buffer_picture(0, 0, LCDWIDTH, LCDHEIGHT, buffer);
+}
+
+// The frame buffer's dark pixels.
+inline std::set<std::pair<int, int>> dark_pixels() {
+  std::set<std::pair<int, int>> out;
+  for (int x = 0; x < LCDWIDTH; x++)
+    for (int y = 0; y < LCDHEIGHT; y++)
+      if ((pcd8544_buffer[x + y / 8 * LCDWIDTH] >> y % 8) & 1) out.insert({x, y});
+  return out;
+}
+
+// What draw(colour) draws, as a picture of the region: '#' for each pixel it
+// sets with colour 1 on a clear frame buffer. With colour 0 on a dark one it
+// must clear exactly those, so a shape that writes a pixel it should not, in
+// either colour, shows in one of the two.
+template <typename Draw>
+std::string drawn(Draw &&draw, int x = 0, int y = 0, int w = LCDWIDTH, int h = LCDHEIGHT) {
+  fill_buffer(0);
+  draw(uint8_t{1});
+  const std::string region = buffer_picture(x, y, w, h), set = buffer_picture();
+  fill_buffer(0xFF);
+  draw(uint8_t{0});
+  std::string cleared = buffer_picture();
+  for (char &c : cleared) c = c == '#' ? '.' : c == '.' ? '#' : c;
+  EXPECT_EQ(cleared, set) << "colour 0 does not clear exactly what colour 1 sets";
+  return region;
 }
 
 }  // namespace pcd8544::test

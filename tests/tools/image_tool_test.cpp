@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +23,13 @@
 #include <vector>
 
 #include "bitmap_image.h"
+#include "temp_folder.h"
 
 namespace pcd8544::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempFolder;
 
 // '#' is ink.
 Image image_of(std::initializer_list<std::string_view> rows) {
@@ -603,16 +604,6 @@ class ImageToolTest : public testing::Test {
     std::string out, err;
   };
 
-  void SetUp() override {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/img2bitmap_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
   std::string path(const std::string &name) const { return (dir_ / name).string(); }
 
   std::string write(const std::string &name, const std::string &bytes) const {
@@ -635,7 +626,8 @@ class ImageToolTest : public testing::Test {
   }
 
  private:
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(ImageToolTest, RoundTripsPictureToTableToPicture) {
