@@ -60,11 +60,13 @@ build: deps
 # The build's lines go to standard error: standard output is the program's
 # alone, so `make run | head -3` shows its banner. Ctrl-C is the way out: the
 # shell waits for the program and ends well, so make reports no interrupted
-# recipe.
+# recipe. The shell outlives make's own handling of the same SIGINT by a
+# moment: make's handler waits for its child, and a child already gone by
+# then makes it say "wait: No child processes".
 run: deps-run
 	$(call configure,$(PRESET))
 	@$(call locked,$(PRESET)) cmake --build --preset $(PRESET) -j $(JOBS) --target pcd8544_rpi >&2
-	@trap 'exit 0' INT; build/$(PRESET)/app/pcd8544_rpi
+	@trap 'sleep 0.2; exit 0' INT; build/$(PRESET)/app/pcd8544_rpi
 
 # ctest names the tests it skipped; tools/ctest-skips.py adds why, from the
 # run's JUnit record.

@@ -2,11 +2,15 @@
 //
 // Prints a banner, sets up GPIO, brings the panel up, then once a second
 // reads the 1-minute load and the CPU temperature, prints the temperature,
-// draws the status screen and sends it to the panel. Runs until killed; ends
-// by itself only when GPIO (or, built for the SPI link, the SPI channel) cannot
-// be set up (exit status 1).
+// draws the status screen and sends it to the panel. Runs until stopped by a
+// signal; ends by itself only when GPIO (or, built for the SPI link, the SPI
+// channel) cannot be set up (exit status 1). SIGTERM (systemctl stop), SIGINT
+// (Ctrl-C) and SIGHUP (a closed terminal) first blank the panel and put the
+// controller into power-down, so a stopped program leaves no stale reading on
+// the glass; the signal then ends the program as it would have.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -113,6 +117,58 @@ void draw_status_screen() {
   LCDdrawstring(0, 30, temp_line);
 }
 
+// The signals that stop the program. The handler only notes which one came;
+// the loop acts on it at the start of the next cycle, once the current one
+// and its delay are done, so the panel goes blank at most one cycle (about a
+// second) after the signal.
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr size_t kStopCount = sizeof kStopSignals / sizeof kStopSignals[0];
+struct sigaction found_at_start[kStopCount];
+volatile sig_atomic_t stop_signal;
+
+void note_stop_signal(int sig) { stop_signal = sig; }
+
+// After GPIO set-up, so that what the GPIO library set up for these signals
+// is what the program hands the signal on to. A signal ignored at start
+// (SIGHUP under nohup) stays ignored.
+void catch_stop_signals() {
+  for (size_t i = 0; i < kStopCount; i++) {
+    struct sigaction &old = found_at_start[i];
+    if (sigaction(kStopSignals[i], nullptr, &old) != 0) continue;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = note_stop_signal;
+    act.sa_flags = SA_RESTART;  // a console line being written is finished
+    sigemptyset(&act.sa_mask);
+    sigaction(kStopSignals[i], &act, nullptr);
+  }
+}
+
+// Blank glass, controller in power-down (and the backlight off), then the
+// signal once more with the disposition found at start, the default unless
+// the GPIO library had one: the program ends with the signal's usual status.
+[[noreturn]] void stop(int sig) {
+  LCDclear();
+  LCDdisplay();
+  LCDpowerDown();
+#ifdef PCD8544_PIN_BACKLIGHT
+  LCDsetBacklight(0);
+#endif
+  fflush(stdout);
+  for (size_t i = 0; i < kStopCount; i++) {
+    if (kStopSignals[i] == sig) sigaction(sig, &found_at_start[i], nullptr);
+  }
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+  // A disposition found at start that did not end the program.
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
 }  // namespace
 
 int main(void) {
@@ -123,6 +179,7 @@ int main(void) {
     say("wiringPi-Error");
     return 1;
   }
+  catch_stop_signals();
 
 #ifdef PCD8544_LINK_SPI
   // The backend has said on standard error why the channel cannot be had;
@@ -148,6 +205,7 @@ int main(void) {
   LCDclear();
 
   for (;;) {
+    if (stop_signal) stop(stop_signal);
     LCDclear();
 
     // A failed call leaves the record as it was: the last good reading.

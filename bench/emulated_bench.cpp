@@ -3,7 +3,7 @@
 // on and off. The status screen is drawn once through the driver; each
 // iteration then ends a frame as delay() does (the view goes to
 // /dev/null). BM_StatusCycle adds the driver's transfer, busy-waits
-// included. Pictures go to a mkdtemp folder, removed at the end.
+// included. Pictures go to a folder of the run's own, removed at the end.
 //   build/default/bench/bench_emulated
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include "emulated_panel.h"
 #include "gpio.h"
 #include "heap_count.h"
+#include "temp_folder.h"
 
 using pcd8544::emu::EmulatedPanel;
 using pcd8544::emu::EmulatedSettings;
@@ -117,12 +118,10 @@ void delay(unsigned int) {}
 }
 
 int main(int argc, char **argv) {
-  char pattern[] = "/tmp/pcd8544-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  folder = pattern;
+  const pcd8544::test::TempFolder temp;
+  folder = temp.path().string();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(folder);
   return 0;
 }

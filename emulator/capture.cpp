@@ -53,12 +53,21 @@ bool fail(std::string *error, const std::string &text) {
 std::string reason(int err) { return std::strerror(err); }
 
 // A file being written: opened without blocking and refused unless it is a
-// regular file, so neither a FIFO nor a device can hold the program up.
+// regular file, so neither a FIFO nor a device can hold the program up. It
+// never takes standard input, output or error: with one of them closed, the
+// program's own lines must not land in a picture.
 int open_for_writing(const char *path, int *err) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     *err = errno;
     return -1;
+  }
+  if (fd <= STDERR_FILENO) {
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    *err = errno;
+    ::close(fd);
+    if (high < 0) return -1;
+    fd = high;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -69,10 +78,27 @@ int open_for_writing(const char *path, int *err) {
   return fd;
 }
 
+const char *kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// "cannot write PNG 'path' (PCD8544_EMU_PNG): " or without the setting.
+std::string failure_prefix(const char *what, const char *path, const char *setting) {
+  std::string text = std::string("cannot write ") + what + " '" + path + "'";
+  if (setting) text += std::string(" (") + setting + ")";
+  return text + ": ";
+}
+
 bool write_all(int fd, const uint8_t *bytes, size_t n) {
   while (n > 0) {
     const ssize_t done = ::write(fd, bytes, n);
     if (done < 0 && errno == EINTR) continue;
+    if (done == 0) errno = EIO;
     if (done <= 0) return false;
     bytes += done;
     n -= static_cast<size_t>(done);
@@ -174,6 +200,39 @@ bool temporary_path(const char *path, char *out, size_t size) {
   return n > 0 && static_cast<size_t>(n) < size;
 }
 
+bool capture_target(const char *path, char *out, size_t size, const char **why) {
+  *why = nullptr;
+  if (std::snprintf(out, size, "%s", path) >= static_cast<int>(size)) {
+    *why = "the path is too long";
+    return false;
+  }
+  // As the kernel follows links: at most 40 of them, each relative to the
+  // folder of the link it came from.
+  for (int links = 0;; links++) {
+    struct stat st {};
+    if (::lstat(out, &st) != 0) return true;  // nothing there yet (or the open will say why)
+    if (S_ISREG(st.st_mode)) return true;
+    if (!S_ISLNK(st.st_mode)) {
+      *why = kind_of(st.st_mode);
+      return false;
+    }
+    char link[4096];
+    const ssize_t n = links < 40 ? ::readlink(out, link, sizeof link - 1) : -1;
+    if (n < 0) {
+      *why = links < 40 ? std::strerror(errno) : std::strerror(ELOOP);
+      return false;
+    }
+    link[n] = '\0';
+    const char *slash = std::strrchr(out, '/');
+    const size_t folder = link[0] == '/' || !slash ? 0 : static_cast<size_t>(slash - out) + 1;
+    if (folder + static_cast<size_t>(n) >= size) {
+      *why = "the path is too long";
+      return false;
+    }
+    std::memmove(out + folder, link, static_cast<size_t>(n) + 1);
+  }
+}
+
 Arena::~Arena() {
   for (auto &b : blocks_) std::free(b.data);
 }
@@ -221,10 +280,20 @@ void Arena::reset() {
 }
 
 bool PngEncoder::write(const char *path, int width, int height, const RowSource &rows,
-                       std::string *error) {
+                       std::string *error, const char *setting) {
+  // The text is made only on failure: a picture written allocates nothing.
+  auto failed = [&](const std::string &why) {
+    return fail(error, failure_prefix("PNG", path, setting) + why);
+  };
+  char target[4096];
   char temp[4096 + 8];
-  if (!temporary_path(path, temp, sizeof temp)) {
-    return fail(error, "cannot write PNG '" + std::string(path) + "': the path is too long");
+  const char *why = nullptr;
+  if (!capture_target(path, target, sizeof target, &why)) {
+    if (std::strcmp(why, "the path is too long") == 0) return failed(why);
+    return failed(std::string(why) + ", not a regular file");
+  }
+  if (!temporary_path(target, temp, sizeof temp)) {
+    return failed("the path is too long");
   }
   if (row_.size() < static_cast<size_t>(width) * 3) row_.resize(static_cast<size_t>(width) * 3);
   // Big, and only touched while a picture is written: kept off the stack.
@@ -233,22 +302,20 @@ bool PngEncoder::write(const char *path, int width, int height, const RowSource 
   sink.err = 0;
   sink.message[0] = '\0';
   sink.fd = open_for_writing(temp, &sink.err);
-  if (sink.fd < 0) {
-    return fail(error, "cannot write PNG '" + std::string(path) + "': " + reason(sink.err));
-  }
+  if (sink.fd < 0) return failed(reason(sink.err));
   const bool ok = encode(sink, arena_, width, height, rows, row_.data());
   arena_.reset();
   const bool closed = ::close(sink.fd) == 0;
+  const int close_err = errno;
   sink.fd = -1;
   if (!ok || !closed) {
     ::unlink(temp);
-    return fail(error, "cannot write PNG '" + std::string(path) +
-                           "': " + (ok ? reason(errno) : std::string(sink.message)));
+    return failed(ok ? reason(close_err) : std::string(sink.message));
   }
-  if (::rename(temp, path) != 0) {
+  if (::rename(temp, target) != 0) {
     const int err = errno;
     ::unlink(temp);
-    return fail(error, "cannot write PNG '" + std::string(path) + "': " + reason(err));
+    return failed(reason(err));
   }
   return true;
 }
@@ -318,10 +385,6 @@ constexpr int kGifColours = 256;
 // GIF delays are in hundredths of a second, at most 65535.
 constexpr uint64_t kMaxDelayMs = 65535ull * 10;
 
-bool same_glass(const Glass &a, const Glass &b) {
-  return a.dark == b.dark && a.lit == b.lit && a.ink == b.ink && a.haze == b.haze;
-}
-
 }  // namespace
 
 GifRecorder::~GifRecorder() {
@@ -347,9 +410,9 @@ int GifRecorder::output(const uint8_t *bytes, int n) {
 
 std::string GifRecorder::failure() const {
   const int gif_error = gif_ ? static_cast<GifFileType *>(gif_)->Error : 0;
-  return std::string("cannot write GIF '") + path_ + "': " +
-         (write_errno_ || !gif_error ? reason(write_errno_ ? write_errno_ : EIO)
-                                     : std::string(GifErrorString(gif_error)));
+  return failure_prefix("GIF", path_, setting_) + (write_errno_ || !gif_error
+                                                       ? reason(write_errno_ ? write_errno_ : EIO)
+                                                       : std::string(GifErrorString(gif_error)));
 }
 
 bool GifRecorder::put(const uint8_t *bytes, size_t n) {
@@ -379,11 +442,18 @@ bool GifRecorder::flush() {
   return true;
 }
 
-bool GifRecorder::open(const std::string &path, int scale, std::string *error) {
-  const std::string prefix = "cannot write GIF '" + path + "': ";
+bool GifRecorder::open(const std::string &path, int scale, std::string *error,
+                       const char *setting) {
+  setting_ = setting;
+  const std::string prefix = failure_prefix("GIF", path.c_str(), setting);
   if (path.size() >= sizeof path_) return fail(error, prefix + "the path is too long");
   std::snprintf(path_, sizeof path_, "%s", path.c_str());
-  if (!temporary_path(path_, temp_path_, sizeof temp_path_)) {
+  const char *why = nullptr;
+  if (!capture_target(path_, target_, sizeof target_, &why)) {
+    if (std::strcmp(why, "the path is too long") == 0) return fail(error, prefix + why);
+    return fail(error, prefix + why + ", not a regular file");
+  }
+  if (!temporary_path(target_, temp_path_, sizeof temp_path_)) {
     return fail(error, prefix + "the path is too long");
   }
   int err = 0;
@@ -414,8 +484,10 @@ bool GifRecorder::open(const std::string &path, int scale, std::string *error) {
       EGifPutExtensionBlock(gif, 11, kNetscape) != GIF_OK ||
       EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK || EGifPutExtensionTrailer(gif) != GIF_OK ||
       !flush()) {
+    failed_ = true;
     return fail(error, failure());
   }
+  complete_at_ = static_cast<long>(offset_);
   return true;
 }
 
@@ -434,12 +506,15 @@ bool GifRecorder::write_frame(const Glass &glass) {
     }
     if (EGifPutLine(gif, line_.data(), kWidth * scale_) != GIF_OK) return false;
   }
-  return flush();
+  if (!flush()) return false;
+  // Only now may an ending cut the file here.
+  complete_at_ = static_cast<long>(offset_);
+  return true;
 }
 
 bool GifRecorder::frame(const Glass &glass, std::string *error) {
   if (fd_ < 0 || failed_) return false;
-  if (have_last_ && same_glass(glass, last_) && hold_ms_ < kMaxDelayMs) return true;
+  if (have_last_ && glass == last_ && hold_ms_ < kMaxDelayMs) return true;
   last_ = glass;
   have_last_ = true;
   hold_ms_ = 0;
@@ -448,6 +523,7 @@ bool GifRecorder::frame(const Glass &glass, std::string *error) {
     return fail(error, failure());
   }
   frames_++;
+  whole_frames_ = 1;
   return true;
 }
 
@@ -468,31 +544,56 @@ bool GifRecorder::hold(uint64_t ms, std::string *error) {
   return true;
 }
 
+bool GifRecorder::end_at_last_whole_frame() {
+  const long end = complete_at_;
+  const uint8_t trailer = ';';
+  return ::ftruncate(fd_, end) == 0 && ::pwrite(fd_, &trailer, 1, end) == 1;
+}
+
 bool GifRecorder::finish(std::string *error) {
   if (fd_ < 0) return true;
-  // giflib's own close writes the trailer through output(), then frees.
+  const std::string prefix = failure_prefix("GIF", path_, setting_);
+  // giflib's own close writes the trailer through output(), then frees. After
+  // a failed write the file instead ends after the last whole frame (the
+  // truncation gives back the room a full disk lacked for the trailer).
   int err = 0;
-  const bool closed = EGifCloseFile(static_cast<GifFileType *>(gif_), &err) == GIF_OK;
+  const bool had_failed = failed_;
+  bool ok = EGifCloseFile(static_cast<GifFileType *>(gif_), &err) == GIF_OK && flush();
   gif_ = nullptr;
-  const bool ok = closed && flush() && ::close(fd_) == 0;
+  int why = ok ? 0 : (write_errno_ ? write_errno_ : EIO);
+  if (!ok && whole_frames_) {
+    ok = end_at_last_whole_frame();
+    if (!ok) why = errno;
+  }
+  if (::close(fd_) != 0 && ok) {
+    ok = false;
+    why = errno;
+  }
   fd_ = -1;
-  if (!ok || failed_ || ::rename(temp_path_, path_) != 0) {
-    const int why = errno;
+  if (ok && !whole_frames_) {
+    // Nothing to show: no GIF, and whatever was at the name stays.
     ::unlink(temp_path_);
-    return fail(error, std::string("cannot write GIF '") + path_ + "': " + reason(why));
+    return true;
+  }
+  if (!ok || ::rename(temp_path_, target_) != 0) {
+    if (ok) why = errno;
+    ::unlink(temp_path_);
+    // A failure already said when it happened is not said again.
+    return had_failed || fail(error, prefix + reason(why));
   }
   return true;
 }
 
 void GifRecorder::finish_from_signal() {
-  if (fd_ < 0 || failed_) return;
-  // Every frame is flushed when written; only the trailer is missing.
-  if (!buffer_.empty()) (void)!::write(fd_, buffer_.data(), buffer_.size());
-  const char trailer = ';';
-  const bool ok = ::write(fd_, &trailer, 1) == 1;
-  ::close(fd_);
+  if (fd_ < 0) return;
+  const int fd = fd_;
   fd_ = -1;
-  if (ok) ::rename(temp_path_, path_);
+  // A frame being written when the signal came is dropped: the file ends
+  // after the last whole one.
+  const bool ok = whole_frames_ && ::ftruncate(fd, complete_at_) == 0 &&
+                  ::pwrite(fd, ";", 1, complete_at_) == 1;
+  ::close(fd);
+  if (!ok || ::rename(temp_path_, target_) != 0) ::unlink(temp_path_);
 }
 
 }  // namespace pcd8544::emu

@@ -3,14 +3,18 @@
 //
 // Every file is written under a temporary name beside its target and renamed
 // into place once complete, so a reader (or a program killed mid-write)
-// never leaves a truncated picture at the target's name. Files are opened
-// with O_NONBLOCK, so a FIFO in the way fails at once instead of waiting for
-// a reader. Once warmed up (the first picture of each size), writing makes
-// no heap allocation: libpng and zlib get their memory from a pool kept
-// between pictures, and rows are produced one at a time.
+// never leaves a truncated picture at the target's name. A capture creates
+// or replaces only a regular file: a directory, device, FIFO or socket at its
+// name is refused, and a symbolic link is followed to the file it names,
+// which is replaced in the link's stead. Files are opened with O_NONBLOCK,
+// so a FIFO in the way of the temporary file fails at once instead of
+// waiting for a reader, and never as standard input, output or error. Once warmed up (the first
+// picture of each size), writing makes no heap allocation: libpng and zlib get their memory from a
+// pool kept between pictures, and rows are produced one at a time.
 #ifndef PCD8544_EMULATOR_CAPTURE_H
 #define PCD8544_EMULATOR_CAPTURE_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,8 +58,10 @@ class PngEncoder {
  public:
   // Writes a width x height RGB image, row by row, to path (by way of a
   // temporary file beside it). Returns false and fills *error with one line
-  // on failure; nothing is left at path then but what was there before.
-  bool write(const char *path, int width, int height, const RowSource &rows, std::string *error);
+  // on failure, naming the setting the path came from if there is one;
+  // nothing is left at path then but what was there before.
+  bool write(const char *path, int width, int height, const RowSource &rows, std::string *error,
+             const char *setting = nullptr);
   // Takes the memory for images up to width pixels wide now, so that
   // writing them later allocates nothing.
   void reserve(int width);
@@ -90,7 +96,10 @@ inline constexpr long long kMaxSheetPixels = 1LL << 28;
 // An animated GIF written as the frames come: each picture is written when
 // it first shows, and its hold time is patched into the file as delay()s
 // add to it, so the file on disk is a whole GIF but for its last byte.
-// finish() adds that byte and renames the file into place.
+// finish() adds that byte and renames the file into place. Whatever ends
+// the run (a failed write, a signal), the GIF at its name is whole: it ends
+// after the last frame written completely, and with no frame at all there is
+// no GIF.
 class GifRecorder {
  public:
   GifRecorder() = default;
@@ -98,8 +107,9 @@ class GifRecorder {
   GifRecorder &operator=(const GifRecorder &) = delete;
   ~GifRecorder();
 
-  // Creates the temporary file for path; false and *error on failure.
-  bool open(const std::string &path, int scale, std::string *error);
+  // Creates the temporary file for path; false and *error (naming the
+  // setting, if given) on failure.
+  bool open(const std::string &path, int scale, std::string *error, const char *setting = nullptr);
   bool is_open() const { return fd_ >= 0; }
 
   // A frame ended showing this glass: a picture that differs from the last
@@ -109,7 +119,8 @@ class GifRecorder {
   bool hold(uint64_t ms, std::string *error);
   // Ends the file and renames it into place.
   bool finish(std::string *error);
-  // The same from a signal handler: only write(), close() and rename().
+  // The same from a signal handler: only ftruncate(), pwrite(), close(),
+  // rename() and unlink().
   void finish_from_signal();
 
   uint64_t frames() const { return frames_; }
@@ -122,13 +133,16 @@ class GifRecorder {
   bool flush();
   bool write_frame(const Glass &glass);
   bool patch_delay();
+  bool end_at_last_whole_frame();
   std::string failure() const;
 
   int fd_ = -1;
   void *gif_ = nullptr;  // GifFileType
   int scale_ = 1;
   char path_[4096] = {};
+  char target_[4096] = {};  // path_, its links followed
   char temp_path_[4096 + 8] = {};
+  const char *setting_ = nullptr;
   Glass last_;
   bool have_last_ = false;
   uint64_t frames_ = 0;
@@ -137,12 +151,21 @@ class GifRecorder {
   long long offset_ = 0;     // bytes written so far (and buffered)
   bool failed_ = false;
   int write_errno_ = 0;
+  // Where the file may end whole (after the header or the last whole frame),
+  // and whether a frame is in it: what a signal handler reads.
+  std::atomic<long> complete_at_{0};
+  std::atomic<int> whole_frames_{0};
   std::vector<uint8_t> buffer_;
   std::vector<uint8_t> line_;
 };
 
 // The temporary name beside path: path + ".tmp". False when it does not fit.
 bool temporary_path(const char *path, char *out, size_t size);
+
+// The file a capture at path writes: path with its symbolic links followed
+// (the file may not exist yet). False, with *why one phrase ("a character
+// device", "the path is too long"), when what is there is not a regular file.
+bool capture_target(const char *path, char *out, size_t size, const char **why);
 
 }  // namespace pcd8544::emu
 

@@ -58,7 +58,9 @@ std::array<uint8_t, kWidth * kBanks> power_on_noise() {
   return memory;
 }
 
-const char *kind_name(FaultKind kind) {
+}  // namespace
+
+const char *fault_kind_name(FaultKind kind) {
   switch (kind) {
     case FaultKind::kNoReset:
       return "byte before any reset";
@@ -78,12 +80,10 @@ const char *kind_name(FaultKind kind) {
   return "fault";
 }
 
-}  // namespace
-
 std::string Fault::describe() const {
   char text[96];
   std::snprintf(text, sizeof text, "byte %llu: %s (0x%02X)",
-                static_cast<unsigned long long>(byte_index), kind_name(kind), value);
+                static_cast<unsigned long long>(byte_index), fault_kind_name(kind), value);
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include "emulated_panel.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,8 +64,27 @@ bool line_for_pin(const EmulatedPins &pins, int pin, Line *line) {
 // and ends the GIF, then ends the program as it would have.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-void on_fatal_signal(int sig) {
-  if (process_panel) process_panel->finish_from_signal();
+sigset_t fatal_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kFatalSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// A signal the program raised itself (raise(), as a program that handles
+// the signal ends after it has left the panel as it wants it) came from the
+// program's own code, not from the middle of the panel's: the panel then
+// finishes as at exit, last picture included. Any other signal may have
+// come in the middle of anything, and only the terminal and the GIF are
+// seen to.
+void on_fatal_signal(int sig, siginfo_t *info, void *) {
+  if (process_panel) {
+    if (info && info->si_code == SI_TKILL && info->si_pid == getpid()) {
+      process_panel->finish();
+    } else {
+      process_panel->finish_from_signal();
+    }
+  }
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -72,8 +92,13 @@ void on_fatal_signal(int sig) {
 void catch_fatal_signals() {
   for (int sig : kFatalSignals) {
     struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-      signal(sig, on_fatal_signal);
+    if (sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+        old.sa_handler == SIG_DFL) {
+      struct sigaction act {};
+      act.sa_sigaction = on_fatal_signal;
+      act.sa_flags = SA_SIGINFO | SA_RESTART;
+      act.sa_mask = fatal_signals();
+      sigaction(sig, &act, nullptr);
     }
   }
 }
@@ -106,7 +131,7 @@ EmulatedPanel::EmulatedPanel(std::optional<EmulatedSettings> settings, std::stri
   }
   if (!settings_.gif.empty()) {
     std::string error;
-    if (!gif_.open(settings_.gif, settings_.scale, &error)) {
+    if (!gif_.open(settings_.gif, settings_.scale, &error, "PCD8544_EMU_GIF")) {
       notice(error + "; no GIF");
       gif_failed_ = true;
     }
@@ -125,13 +150,17 @@ EmulatedPanel &EmulatedPanel::instance() {
     auto *made = new EmulatedPanel(settings, error);
     process_panel = made;
     std::atexit(finish_process_panel);
-    if (made->view_.style() == ViewStyle::kPinned || made->gif_.is_open()) catch_fatal_signals();
+    const auto &set = made->settings_;
+    if (made->view_.style() == ViewStyle::kPinned || made->gif_.is_open() || !set.png.empty() ||
+        set.sheet) {
+      catch_fatal_signals();
+    }
     return made;
   }();
   return *panel;
 }
 
-Controller &emulated_panel() { return EmulatedPanel::instance().controller(); }
+EmulatedPanel &emulated_panel() { return EmulatedPanel::instance(); }
 
 void EmulatedPanel::notice(const std::string &line) { notice(line.c_str()); }
 
@@ -271,7 +300,8 @@ void EmulatedPanel::write_sheet() {
   sheet_dirty_ = false;
   sheet_writes_++;
   sheet_written_ = std::chrono::steady_clock::now();
-  if (!png_.write(sheet.path.c_str(), rows.width(), rows.height(), rows, &error)) {
+  if (!png_.write(sheet.path.c_str(), rows.width(), rows.height(), rows, &error,
+                  "PCD8544_EMU_SHEET")) {
     notice(error + "; no more sheets");
     sheet_failed_ = true;
   }
@@ -282,7 +312,6 @@ void EmulatedPanel::take_pictures() {
   const bool want_sheet = settings_.sheet && !sheet_failed_;
   const bool want_gif = gif_.is_open() && !gif_failed_;
   if (!want_png && !want_sheet && !want_gif) return;
-  capture_glass(panel_, glass_);
   std::string error;
 
   if (want_png) {
@@ -290,7 +319,8 @@ void EmulatedPanel::take_pictures() {
     if (!frame_path(settings_.png, frames_, png_path_, sizeof png_path_)) {
       notice("PNG path '" + settings_.png + "' is too long; no more PNGs");
       png_failed_ = true;
-    } else if (!png_.write(png_path_, rows.width(), rows.height(), rows, &error)) {
+    } else if (!png_.write(png_path_, rows.width(), rows.height(), rows, &error,
+                           "PCD8544_EMU_PNG")) {
       // Once is enough: the same path will fail the same way next time.
       notice(error + "; no more PNGs");
       png_failed_ = true;
@@ -333,10 +363,10 @@ void EmulatedPanel::take_pictures() {
   }
 }
 
-bool EmulatedPanel::end_frame(uint64_t held_ms) {
-  if (finished_ || run_complete_) return false;
+void EmulatedPanel::show_frame() {
   frames_++;
   sync_faults();
+  capture_glass(panel_, glass_);
   if (view_.style() != ViewStyle::kNone) {
     char status[128];
     std::snprintf(status, sizeof status, " %s  Vop %u  frame %llu  faults %llu", mode_name(panel_),
@@ -345,6 +375,11 @@ bool EmulatedPanel::end_frame(uint64_t held_ms) {
     view_.draw(panel_, status, held_notices());
   }
   take_pictures();
+}
+
+bool EmulatedPanel::end_frame(uint64_t held_ms) {
+  if (finished_ || run_complete_) return false;
+  show_frame();
   if (held_ms && gif_.is_open() && !gif_failed_ && !gif_full_noted_) {
     std::string error;
     if (!gif_.hold(held_ms, &error)) {
@@ -363,6 +398,17 @@ void EmulatedPanel::sleep(unsigned int ms) const {
 
 void EmulatedPanel::finish() {
   if (finished_) return;
+  // A signal now would find the GIF half ended: it waits until this is done.
+  sigset_t fatal = fatal_signals(), before;
+  pthread_sigmask(SIG_BLOCK, &fatal, &before);
+  // What the program left on the glass after its last frame (a cleared and
+  // powered-down panel, say) is the last picture, and the view shows it;
+  // but a run PCD8544_EMU_EXIT_AFTER ended has exactly the frames asked for.
+  if (settings_valid_ && frames_ > 0 && !run_complete_) {
+    Glass now;
+    capture_glass(panel_, now);
+    if (!(now == glass_)) show_frame();
+  }
   finished_ = true;
   view_.finish();  // no more redraws: notices may go under the picture
   for (const auto &line : held_notices()) print_notice(line);
@@ -377,6 +423,7 @@ void EmulatedPanel::finish() {
     if (!gif_.finish(&error)) print_notice(error);
   }
   std::fflush(stderr);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void EmulatedPanel::finish_from_signal() {

@@ -72,7 +72,10 @@ class EmulatedPanel {
   // Sleeps, unless PCD8544_EMU_NO_SLEEP.
   void sleep(unsigned int ms) const;
   // Writes what is pending (the sheet, the GIF's end) and gives the terminal
-  // back. Runs at exit; later frames take no more pictures.
+  // back. When the glass changed since the last frame, what it shows now is
+  // one frame more, the last picture (not after PCD8544_EMU_EXIT_AFTER's
+  // frames: that run has the frames it asked for). Runs at exit (and when the program
+  // raises a signal it caught itself); later frames take no more pictures.
   void finish();
 
   Controller &controller() { return panel_; }
@@ -96,6 +99,7 @@ class EmulatedPanel {
   void notice(const std::string &line);
   void notice(const char *line);
   void sync_faults();
+  void show_frame();
   void take_pictures();
   void write_sheet();
 
@@ -132,8 +136,8 @@ class EmulatedPanel {
   bool finished_ = false;
 };
 
-// The controller of the process-wide panel.
-Controller &emulated_panel();
+// The process-wide panel (EmulatedPanel::instance()).
+EmulatedPanel &emulated_panel();
 
 }  // namespace pcd8544::emu
 

@@ -59,4 +59,66 @@ int pcd8544_emu_fault_text(uint64_t index, char *buf, size_t size) {
 }
 
 void pcd8544_emu_clear_faults(void) { EmulatedPanel::instance().clear_faults(); }
+
+const char *pcd8544_emu_fault_name(enum pcd8544_emu_fault_kind kind) {
+  if (kind < PCD8544_EMU_FAULT_NO_RESET || kind > PCD8544_EMU_FAULT_SPI_TOO_FAST) return nullptr;
+  return pcd8544::emu::fault_kind_name(static_cast<pcd8544::emu::FaultKind>(kind));
 }
+
+int pcd8544_emu_fault_info(uint64_t index, struct pcd8544_emu_fault *out) {
+  if (!out) return -1;
+  const auto fault = EmulatedPanel::instance().fault(index);
+  if (!fault) return -1;
+  out->kind = static_cast<pcd8544_emu_fault_kind>(fault->kind);
+  out->byte_index = fault->byte_index;
+  out->value = fault->value;
+  return 0;
+}
+
+int pcd8544_emu_memory(uint8_t *buf, size_t size) {
+  if (!buf || size < PCD8544_EMU_MEMORY_SIZE) return -1;
+  const auto &memory = EmulatedPanel::instance().controller().memory();
+  std::memcpy(buf, memory.data(), memory.size());
+  return 0;
+}
+
+void pcd8544_emu_get_state(struct pcd8544_emu_state *out) {
+  if (!out) return;
+  const auto &c = EmulatedPanel::instance().controller();
+  out->powered_down = c.powered_down();
+  out->vertical_addressing = c.vertical_addressing();
+  out->extended_set = c.extended_set();
+  out->mode = static_cast<pcd8544_emu_display_mode>(c.display_mode());
+  out->vop = c.vop();
+  out->bias = c.bias();
+  out->temperature_coefficient = c.temperature_coefficient();
+  out->x_address = c.x_address();
+  out->y_address = c.y_address();
+  out->has_been_reset = c.has_been_reset();
+}
+
+void pcd8544_emu_get_counters(struct pcd8544_emu_counters *out) {
+  if (!out) return;
+  const auto &n = EmulatedPanel::instance().controller().counters();
+  *out = {n.rising_edges, n.bytes,        n.commands,      n.data_bytes,
+          n.resets,       n.dropped_bits, n.spi_transfers, n.spi_bytes};
+}
+}
+
+// The C enums are the model's, value for value.
+namespace {
+using pcd8544::emu::DisplayMode;
+using pcd8544::emu::FaultKind;
+static_assert(PCD8544_EMU_MEMORY_SIZE == pcd8544::emu::kWidth * pcd8544::emu::kBanks);
+static_assert(PCD8544_EMU_FAULT_NO_RESET == static_cast<int>(FaultKind::kNoReset));
+static_assert(PCD8544_EMU_FAULT_BYTE_CUT_SHORT == static_cast<int>(FaultKind::kByteCutShort));
+static_assert(PCD8544_EMU_FAULT_RESERVED == static_cast<int>(FaultKind::kReservedInstruction));
+static_assert(PCD8544_EMU_FAULT_X_OUT_OF_RANGE == static_cast<int>(FaultKind::kXOutOfRange));
+static_assert(PCD8544_EMU_FAULT_Y_OUT_OF_RANGE == static_cast<int>(FaultKind::kYOutOfRange));
+static_assert(PCD8544_EMU_FAULT_SPI_CE_HIGH == static_cast<int>(FaultKind::kSpiChipEnableHigh));
+static_assert(PCD8544_EMU_FAULT_SPI_TOO_FAST == static_cast<int>(FaultKind::kSpiTooFast));
+static_assert(PCD8544_EMU_MODE_BLANK == static_cast<int>(DisplayMode::kBlank));
+static_assert(PCD8544_EMU_MODE_NORMAL == static_cast<int>(DisplayMode::kNormal));
+static_assert(PCD8544_EMU_MODE_ALL_ON == static_cast<int>(DisplayMode::kAllOn));
+static_assert(PCD8544_EMU_MODE_INVERSE == static_cast<int>(DisplayMode::kInverse));
+}  // namespace

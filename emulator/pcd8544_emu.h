@@ -12,7 +12,9 @@
  *
  * "The glass" is what the panel shows now, after the last transfer: dark
  * pixels where display memory is set in normal mode, nothing while powered
- * down or blank.
+ * down or blank. Below the glass, the controller itself: its display memory,
+ * its state, its protocol faults and its counters, for tests that replay a
+ * byte stream (bit-banged or SPI) and check what the chip made of it.
  */
 #ifndef PCD8544_EMU_H
 #define PCD8544_EMU_H
@@ -59,6 +61,80 @@ int pcd8544_emu_fault_text(uint64_t index, char *buf, size_t size);
 
 /* Forgets the faults recorded so far. */
 void pcd8544_emu_clear_faults(void);
+
+/* The kinds of protocol fault; pcd8544_emu_fault_name() gives each its
+ * text, the one pcd8544_emu_fault_text() uses. */
+enum pcd8544_emu_fault_kind {
+  PCD8544_EMU_FAULT_NO_RESET = 0,       /* a byte before any reset pulse (once) */
+  PCD8544_EMU_FAULT_BYTE_CUT_SHORT = 1, /* SCE rose or RES fell mid-byte */
+  PCD8544_EMU_FAULT_RESERVED = 2,       /* a reserved or undefined instruction */
+  PCD8544_EMU_FAULT_X_OUT_OF_RANGE = 3, /* Set X above 83, or data written there */
+  PCD8544_EMU_FAULT_Y_OUT_OF_RANGE = 4, /* Set Y above 5, or data written there */
+  PCD8544_EMU_FAULT_SPI_CE_HIGH = 5,    /* an SPI byte while SCE was high */
+  PCD8544_EMU_FAULT_SPI_TOO_FAST = 6    /* an SPI transfer above 4 MHz */
+};
+
+/* The kind's text ("byte cut short"), or NULL for no such kind. */
+const char *pcd8544_emu_fault_name(enum pcd8544_emu_fault_kind kind);
+
+struct pcd8544_emu_fault {
+  enum pcd8544_emu_fault_kind kind;
+  uint64_t byte_index; /* whole bytes received before the fault */
+  uint8_t value;       /* the byte concerned (the partial bits if cut short) */
+};
+
+/* Fault number index (from 0), as pcd8544_emu_fault_text() counts them.
+ * Returns 0, or -1 (out untouched) if there is no such fault. */
+int pcd8544_emu_fault_info(uint64_t index, struct pcd8544_emu_fault *out);
+
+/* Display memory: 6 banks of 84 column bytes, bank after bank; bit 0 is the
+ * top row of a bank. Until written it holds what a chip holds at power-on:
+ * noise. */
+#define PCD8544_EMU_MEMORY_SIZE 504
+
+/* Copies the display memory into buf. Returns 0, or -1 (buf untouched) if
+ * size is below PCD8544_EMU_MEMORY_SIZE. */
+int pcd8544_emu_memory(uint8_t *buf, size_t size);
+
+/* Display control: the D and E bits of the last Display control. */
+enum pcd8544_emu_display_mode {
+  PCD8544_EMU_MODE_BLANK = 0,
+  PCD8544_EMU_MODE_NORMAL = 1,
+  PCD8544_EMU_MODE_ALL_ON = 2,
+  PCD8544_EMU_MODE_INVERSE = 3
+};
+
+/* The controller's state, as its instructions left it. */
+struct pcd8544_emu_state {
+  int powered_down;        /* Function set PD (1 also before the first reset) */
+  int vertical_addressing; /* Function set V */
+  int extended_set;        /* Function set H: the extended instruction set */
+  enum pcd8544_emu_display_mode mode;
+  uint8_t vop;                     /* Set Vop, 0-127 */
+  uint8_t bias;                    /* Bias system, 0-7 */
+  uint8_t temperature_coefficient; /* Temperature control, 0-3 */
+  uint8_t x_address;               /* the next data byte's column (0-83) */
+  uint8_t y_address;               /* and bank (0-5) */
+  int has_been_reset;              /* a reset pulse came */
+};
+
+/* Fills *out with the controller's state now. */
+void pcd8544_emu_get_state(struct pcd8544_emu_state *out);
+
+/* What came in since the start. */
+struct pcd8544_emu_counters {
+  uint64_t rising_edges;  /* SCLK rising edges with SCE low and RES high */
+  uint64_t bytes;         /* whole bytes, bit-banged or SPI */
+  uint64_t commands;      /* of them with D/C low */
+  uint64_t data_bytes;    /* and with D/C high */
+  uint64_t resets;        /* RES falling edges */
+  uint64_t dropped_bits;  /* bits of bytes cut short */
+  uint64_t spi_transfers; /* SPI transfers */
+  uint64_t spi_bytes;     /* bytes that came whole by SPI */
+};
+
+/* Fills *out with the counters now. */
+void pcd8544_emu_get_counters(struct pcd8544_emu_counters *out);
 
 #ifdef __cplusplus
 }

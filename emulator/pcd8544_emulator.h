@@ -50,6 +50,9 @@ enum class FaultKind : uint8_t {
   kSpiTooFast,           // an SPI transfer clocked above 4.0 Mbit/s (its bytes taken all the same)
 };
 
+// The kind as a few words ("byte cut short"), as Fault::describe() says it.
+const char *fault_kind_name(FaultKind kind);
+
 struct Fault {
   FaultKind kind;
   uint64_t byte_index;           // number of whole bytes received before the fault
@@ -193,6 +196,7 @@ struct Glass {
   bool lit = false;
   uint8_t ink = 255;
   uint8_t haze = 0;
+  bool operator==(const Glass &) const = default;
 };
 Glass glass(const Controller &panel);
 

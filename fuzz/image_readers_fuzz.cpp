@@ -62,6 +62,11 @@ void pictures(std::string_view bytes) {
         (size.width == picture->width && size.height == picture->height));
   check(image.ink.size() == static_cast<size_t>(image.width) * image.height);
   check(from_banded(to_banded(image), image.width, image.height) == image);
+  // Read a row at a time, the same picture.
+  Size original;
+  const auto streamed =
+      convert_picture(bytes, conversion, error, &original, {.max_pixels = kFuzzPixels});
+  check(streamed && *streamed == image && original == Size{picture->width, picture->height});
 }
 
 void tables(std::string_view bytes) {

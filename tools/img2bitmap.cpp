@@ -171,15 +171,18 @@ int main(int argc, char **argv) {
     return write_output(output, encode_pbm_plain(image, {table->name + " from " + input}));
   }
 
-  std::string error;
-  const auto picture = load_picture(input, error);
-  if (!picture) return fail(input + ": " + error);
-  const std::string original = size_text(picture->width, picture->height);
-  if (picture->width < 1 || picture->height < 1) {
+  // Read a row at a time: a big picture scaled down is never held whole.
+  std::string error, bytes;
+  Size picture;
+  if (!read_file(input, bytes, error)) return fail(input + ": " + error);
+  const auto converted = convert_picture(bytes, conversion, error, &picture);
+  if (!converted) return fail(input + ": " + error);
+  const std::string original = size_text(picture.width, picture.height);
+  if (picture.width < 1 || picture.height < 1) {
     return fail(input + ": the image is " + original + "; a bitmap is 1 to 255 pixels each way");
   }
 
-  const Image image = to_one_bit(*picture, conversion);
+  const Image &image = *converted;
   const std::string size = size_text(image.width, image.height);
   const bool scaled = size != original;
   if (fullscreen && (image.width != kPanelWidth || image.height != kPanelHeight)) {

@@ -4,20 +4,15 @@
 // (pinned or redrawn, half blocks or Braille), and with PNG, sheet and GIF
 // captures on or off. The counts come from allocation_counter.cpp, linked
 // into the program.
-#include <fcntl.h>
-#include <pty.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "run_command.h"
+#include "temp_folder.h"
 
 #ifndef PROGRAM_ON_EMULATED_PANEL
 #error "the build names the status program linked with the emulated backend"
@@ -27,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Terminal {
-  kNone,    // standard output and error to files
+  kNone,    // standard output and error captured
   kPinned,  // both on one terminal
-  kRedraw,  // standard error on a terminal, standard output to a file
+  kRedraw,  // standard error on a terminal, standard output captured
 };
 
 struct Report {
@@ -41,58 +36,25 @@ struct Report {
 
 class EmulatedCycle : public testing::Test {
  protected:
-  void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pcd8544-cycle-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Report run(std::vector<std::string> settings, Terminal terminal, int cols = 80, int rows = 24) {
     const std::string report_path = (dir_ / "report").string();
     settings.push_back("PCD8544_EMU_NO_SLEEP=1");
     settings.push_back("PCD8544_TEST_WARM_UP=10");
     settings.push_back("PCD8544_TEST_REPORT=" + report_path);
     settings.push_back("TERM=xterm");
-    std::vector<char *> envp;
-    for (auto &s : settings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(PROGRAM_ON_EMULATED_PANEL), nullptr};
+    pcd8544::test::Command command(PROGRAM_ON_EMULATED_PANEL);
+    command.env = std::move(settings);
+    command.dir = dir_;
+    if (terminal != Terminal::kNone) {
+      command.terminal =
+          pcd8544::test::Terminal{static_cast<unsigned short>(cols),
+                                  static_cast<unsigned short>(rows), terminal == Terminal::kPinned};
+    }
+    const pcd8544::test::Ended ended = pcd8544::test::run_command(command);
 
     Report r;
-    int master = -1;
-    pid_t pid;
-    auto child = [&] {
-      if (chdir(dir_.c_str()) != 0) _exit(98);
-      const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0) _exit(98);
-      if (terminal != Terminal::kPinned && dup2(out, 1) < 0) _exit(98);
-      if (terminal == Terminal::kNone && dup2(out, 2) < 0) _exit(98);
-      execve(argv[0], argv, envp.data());
-      _exit(99);
-    };
-    if (terminal == Terminal::kNone) {
-      pid = fork();
-      if (pid == 0) child();
-    } else {
-      struct winsize size {};
-      size.ws_col = static_cast<unsigned short>(cols);
-      size.ws_row = static_cast<unsigned short>(rows);
-      pid = forkpty(&master, nullptr, nullptr, &size);
-      if (pid == 0) child();
-      char buf[65536];
-      for (;;) {
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        if (r.terminal.size() < (1 << 20)) r.terminal.append(buf, static_cast<size_t>(n));
-      }
-      close(master);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      r.status = WEXITSTATUS(status);
-    }
+    r.status = ended.exit_status;
+    r.terminal = ended.terminal;
     std::ifstream in(report_path);
     std::string word;
     while (in >> word) {
@@ -119,19 +81,20 @@ class EmulatedCycle : public testing::Test {
     }
   }
 
-  fs::path dir_;
+  pcd8544::test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(EmulatedCycle, ViewOffNoCaptures) {
   const Report r = run({"PCD8544_EMU_VIEW=never", "PCD8544_EMU_EXIT_AFTER=1010"}, Terminal::kNone);
-  expect_flat(r, 1000, false);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 1000, false));
 }
 
 TEST_F(EmulatedCycle, PlainViewAndNumberedPngs) {
   const Report r = run(
       {"PCD8544_EMU_VIEW=always", "PCD8544_EMU_EXIT_AFTER=310", "PCD8544_EMU_PNG=frame%04d.png"},
       Terminal::kNone);
-  expect_flat(r, 300, false);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 300, false));
   EXPECT_TRUE(fs::exists(dir_ / "frame0310.png"));
 }
 
@@ -139,7 +102,7 @@ TEST_F(EmulatedCycle, PinnedBrailleViewWithSheetAndGif) {
   const Report r = run({"PCD8544_EMU_EXIT_AFTER=310", "PCD8544_EMU_SHEET=sheet.png:8",
                         "PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_SCALE=2"},
                        Terminal::kPinned, 80, 24);
-  expect_flat(r, 300, true);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 300, true));
   EXPECT_NE(r.terminal.find("\u2800"), std::string::npos) << "no Braille cell drawn";
   EXPECT_TRUE(fs::exists(dir_ / "sheet.png"));
   EXPECT_TRUE(fs::exists(dir_ / "run.gif"));
@@ -148,7 +111,7 @@ TEST_F(EmulatedCycle, PinnedBrailleViewWithSheetAndGif) {
 TEST_F(EmulatedCycle, RedrawnHalfBlockViewWithPng) {
   const Report r =
       run({"PCD8544_EMU_EXIT_AFTER=310", "PCD8544_EMU_PNG=glass.png"}, Terminal::kRedraw, 120, 50);
-  expect_flat(r, 300, false);
+  ASSERT_NO_FATAL_FAILURE(expect_flat(r, 300, false));
   EXPECT_NE(r.terminal.find("\u2580"), std::string::npos) << "no half block drawn";
   EXPECT_TRUE(fs::exists(dir_ / "glass.png"));
 }

@@ -2,18 +2,14 @@
 // runs as a process with PCD8544_EMU_* settings, and its standard output,
 // standard error, exit status and PNGs are checked. No run sleeps: every one
 // sets PCD8544_EMU_NO_SLEEP.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "pcd8544_emulator.h"
 #include "png_file.h"
+#include "run_command.h"
+#include "temp_folder.h"
 
 #ifndef EMULATED_BACKEND_PROGRAM
 #error "the build names the program linked with the emulated backend"
@@ -26,46 +22,22 @@ namespace fs = std::filesystem;
 struct Outcome {
   int status = -1;  // exit status, or -1 if the program did not exit
   std::string out, err;
-  fs::path dir;
+  test::TempFolder folder;  // where it ran, removed with the outcome
+  fs::path dir = folder.path();
 };
 
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs the program in a fresh directory with only the given settings (and
-// no sleep), standard output and error to files.
+// no sleep), standard output and error captured.
 Outcome run(std::vector<std::string> settings, std::vector<std::string> args = {}) {
-  char tmpl[] = "/tmp/pcd8544-emulated-XXXXXX";
   Outcome r;
-  if (!mkdtemp(tmpl)) return r;
-  r.dir = tmpl;
   settings.push_back("PCD8544_EMU_NO_SLEEP=1");
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(r.dir.c_str()) != 0) _exit(98);
-    const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(98);
-    std::vector<char *> argv{const_cast<char *>(EMULATED_BACKEND_PROGRAM)};
-    for (auto &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (auto &s : settings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(99);
-  }
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    r.status = WEXITSTATUS(status);
-  }
-  r.out = slurp(r.dir / "stdout");
-  r.err = slurp(r.dir / "stderr");
+  test::Command command(EMULATED_BACKEND_PROGRAM, std::move(args));
+  command.env = std::move(settings);
+  command.dir = r.dir;
+  const test::Ended ended = test::run_command(command);
+  r.status = ended.exit_status;
+  r.out = ended.out;
+  r.err = ended.err;
   return r;
 }
 
@@ -87,14 +59,13 @@ TEST(EmulatedBackend, TakesPicturesAndExitsAfterTheFramesAsked) {
   EXPECT_EQ(r.out, "start\nframe 1\nframe 2\nframe 3\n");  // the program's lines, no more
   EXPECT_EQ(r.err, "");
   for (int frame = 1; frame <= 3; frame++) {
-    expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame);
+    ASSERT_NO_FATAL_FAILURE(expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame));
   }
   EXPECT_FALSE(fs::exists(r.dir / "f04.png"));
   const auto sheet = test::read_png(r.dir / "sheet.png");
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->width, 2 + 2 * (kWidth + 2));
   EXPECT_EQ(sheet->height, 2 + 2 * (kHeight + 2));
-  fs::remove_all(r.dir);
 }
 
 // The same frames over the SPI link, whole or partial: the model is fed
@@ -111,9 +82,8 @@ TEST(EmulatedBackend, TakesTheSameFramesOverSpi) {
     EXPECT_NE(r.err.find(" normal  Vop 45  frame 3  faults 0\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("pcd8544-emu:"), std::string::npos) << r.err;
     for (int frame = 1; frame <= 3; frame++) {
-      expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame);
+      ASSERT_NO_FATAL_FAILURE(expect_frame(r.dir / ("f0" + std::to_string(frame) + ".png"), frame));
     }
-    fs::remove_all(r.dir);
   }
 }
 
@@ -127,7 +97,6 @@ TEST(EmulatedBackend, ViewGoesToStandardErrorOncePerFrame) {
   EXPECT_NE(r.err.find("\u2514"), r.err.rfind("\u2514"));  // two frames drawn
   EXPECT_NE(r.err.find(" normal  Vop 45  frame 1  faults 0\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" normal  Vop 45  frame 2  faults 0\n"), std::string::npos) << r.err;
-  fs::remove_all(r.dir);
 }
 
 TEST(EmulatedBackend, FollowsTheWiringItIsGiven) {
@@ -146,7 +115,6 @@ TEST(EmulatedBackend, FollowsTheWiringItIsGiven) {
     EXPECT_EQ(r.status, 0);
     const char *status = c.lit ? " normal  Vop 45  frame 1" : " power-down  Vop 0  frame 1";
     EXPECT_NE(r.err.find(status), std::string::npos) << r.err;
-    fs::remove_all(r.dir);
   }
 }
 
@@ -156,7 +124,6 @@ TEST(EmulatedBackend, InvalidSettingFailsSetupWithOneLine) {
   EXPECT_EQ(r.out, "start\nsetup failed\n");
   EXPECT_EQ(r.err.rfind("pcd8544-emu: PCD8544_EMU_PINS=\"0,1,2\" is not valid", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  fs::remove_all(r.dir);
 }
 
 TEST(EmulatedBackend, ReportsTheFirstFaultsThenCounts) {
@@ -172,7 +139,6 @@ TEST(EmulatedBackend, ReportsTheFirstFaultsThenCounts) {
   expected += "pcd8544-emu: further faults are only counted\n";
   expected += "pcd8544-emu: 7 protocol faults in all\n";
   EXPECT_EQ(r.err, expected);
-  fs::remove_all(r.dir);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -23,10 +24,11 @@
 #include "emulated_panel.h"
 #include "pcd8544_emu.h"
 #include "png_file.h"
+#include "run_command.h"
 #include "temp_folder.h"
 
-#ifndef EMULATED_BACKEND_PROGRAM
-#error "the build names the program linked with the emulated backend"
+#if !defined(EMULATED_BACKEND_PROGRAM) || !defined(STATUS_PROGRAM_EMULATED)
+#error "the build names the programs linked with the emulated backend"
 #endif
 
 namespace pcd8544::emu {
@@ -35,14 +37,6 @@ namespace fs = std::filesystem;
 
 class Captures : public testing::Test {
  protected:
-  void SetUp() override {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pcd8544-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const char *name) const { return (dir_ / name).string(); }
 
   // Settings for a panel in the test's own process: no view, no sleep.
@@ -75,37 +69,41 @@ class Captures : public testing::Test {
     c.set_line(Line::kSce, true);
   }
 
-  // Runs the test program in the folder, with a limit on how long it may
-  // take: a frozen program dies of SIGALRM (status -1).
+  // The test program in the folder with only these settings, and a limit
+  // on how long it may take: a frozen program is killed (status -1).
+  test::Command program(std::vector<std::string> settings) const {
+    test::Command command(EMULATED_BACKEND_PROGRAM);
+    command.env = std::move(settings);
+    command.dir = dir_;
+    command.limit = std::chrono::seconds(20);
+    return command;
+  }
+
+  // Runs it without sleep or view.
   struct Run {
     int status = -1;
     std::string err;
   };
-  Run run(std::vector<std::string> settings) {
+  struct How {
+    long file_limit = 0;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), 0 none
+    bool close_std = false;  // standard output and error closed
+  };
+  Run run(std::vector<std::string> settings) { return run(std::move(settings), How()); }
+  Run run(std::vector<std::string> settings, How how) {
     settings.push_back("PCD8544_EMU_NO_SLEEP=1");
     settings.push_back("PCD8544_EMU_VIEW=never");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      alarm(20);
-      if (chdir(dir_.c_str()) != 0) _exit(98);
-      const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = open("/dev/null", O_WRONLY);
-      if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0) _exit(98);
-      std::vector<char *> envp;
-      for (auto &s : settings) envp.push_back(s.data());
-      envp.push_back(nullptr);
-      char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
-      execve(argv[0], argv, envp.data());
-      _exit(99);
+    test::Command command = program(std::move(settings));
+    if (how.close_std) command.closed = {1, 2};
+    if (how.file_limit) {
+      const rlim_t bytes = static_cast<rlim_t>(how.file_limit);
+      command.before_exec = [bytes] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(98);
+      };
     }
-    Run r;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    std::ifstream in(dir_ / "stderr");
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
+    const test::Ended ended = test::run_command(command);
+    return {ended.exit_status, ended.err};
   }
 
   static ino_t inode(const std::string &file) {
@@ -119,7 +117,8 @@ class Captures : public testing::Test {
     return want == have;
   }
 
-  fs::path dir_;
+  test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 struct Gif {
@@ -197,8 +196,9 @@ TEST_F(Captures, AFailedWriteLeavesTheLastPictureInPlace) {
   testing::internal::CaptureStderr();
   panel.end_frame();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot write PNG '" + s.png + "': Is a directory; no more PNGs"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("cannot write PNG '" + s.png + "' (PCD8544_EMU_PNG): Is a directory; no more PNGs"),
+      std::string::npos)
       << err;
   auto kept = test::read_png(s.png);
   ASSERT_TRUE(kept);
@@ -206,20 +206,97 @@ TEST_F(Captures, AFailedWriteLeavesTheLastPictureInPlace) {
 }
 
 TEST_F(Captures, AFifoInTheWayHoldsNothingUp) {
-  // At the target's name: replaced by the picture. At the temporary name:
-  // refused at once, with the reason.
-  ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0644), 0);
-  Run r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=fifo.png"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::is_regular_file(dir_ / "fifo.png"));
-  EXPECT_TRUE(test::read_png(dir_ / "fifo.png"));
-
+  // At the temporary name: refused at once, with the reason.
   ASSERT_EQ(mkfifo(path("held.png.tmp").c_str(), 0644), 0);
-  r = run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=held.png", "PCD8544_EMU_SHEET=held.png"});
+  Run r =
+      run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=held.png", "PCD8544_EMU_SHEET=held.png"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("cannot write PNG 'held.png': No such device or address; no more PNGs"),
+  EXPECT_NE(r.err.find("cannot write PNG 'held.png' (PCD8544_EMU_PNG): No such device or address; "
+                       "no more PNGs"),
             std::string::npos)
       << r.err;
+}
+
+// A capture creates or replaces only a regular file. Anything else at its
+// name is left as it is, with one line naming the setting; a symbolic link
+// is followed, and the file it names is replaced, not the link.
+TEST_F(Captures, OnlyARegularFileIsReplaced) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("/dev/null", dir_ / "device");
+  struct Case {
+    const char *setting, *node, *said;
+  };
+  const Case refused[] = {
+      {"PCD8544_EMU_PNG", "fifo",
+       "cannot write PNG 'fifo' (PCD8544_EMU_PNG): a FIFO, not a regular "
+       "file; no more PNGs"},
+      {"PCD8544_EMU_PNG", "folder",
+       "cannot write PNG 'folder' (PCD8544_EMU_PNG): a directory, not a "
+       "regular file; no more PNGs"},
+      {"PCD8544_EMU_SHEET", "device",
+       "cannot write PNG 'device' (PCD8544_EMU_SHEET): a character "
+       "device, not a regular file; no more sheets"},
+      {"PCD8544_EMU_GIF", "device",
+       "cannot write GIF 'device' (PCD8544_EMU_GIF): a character "
+       "device, not a regular file; no GIF"},
+  };
+  for (const Case &c : refused) {
+    SCOPED_TRACE(std::string(c.setting) + "=" + c.node);
+    const Run r = run({"PCD8544_EMU_EXIT_AFTER=2", std::string(c.setting) + "=" + c.node});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "pcd8544-emu: " + std::string(c.said) + "\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "device"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // Links, one of them relative to its own folder and to a file not there
+  // yet: the files they name get the pictures.
+  std::ofstream(dir_ / "old.png") << "not yet a picture";
+  fs::create_symlink("old.png", dir_ / "glass.png");
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("new.gif", dir_ / "sub" / "run.gif");
+  fs::create_symlink("sub/run.gif", dir_ / "run.gif");
+  const Run r =
+      run({"PCD8544_EMU_EXIT_AFTER=2", "PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_GIF=run.gif"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "glass.png"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "run.gif"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "sub" / "run.gif"));
+  EXPECT_TRUE(test::read_png(path("old.png")));
+  EXPECT_TRUE(read_gif(path("sub/new.gif")));
+  EXPECT_FALSE(fs::exists(dir_ / "old.png.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "sub" / "new.gif.tmp"));
+}
+
+// A file that cannot grow (here the file size limit; on a full disk the
+// same with ENOSPC) is said with its real cause. The sheet written before
+// stays whole at its name, and the GIF ends after its last whole frame.
+TEST_F(Captures, AWriteThatRunsOutOfRoomSaysWhyAndLosesNothingWhole) {
+  const Run r = run({"PCD8544_EMU_EXIT_AFTER=60", "PCD8544_EMU_SHEET=sheet.png",
+                     "PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_SCALE=1"},
+                    How{.file_limit = 2500});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("cannot write PNG 'sheet.png' (PCD8544_EMU_SHEET): File too large; no more "
+                       "sheets"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("cannot write GIF 'run.gif' (PCD8544_EMU_GIF): File too large; no more GIF "
+                       "frames"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Success"), std::string::npos) << r.err;
+  auto sheet = test::read_png(path("sheet.png"));
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->width, 2 + kWidth + 2);  // the first sheet: one frame
+  auto gif = read_gif(path("run.gif"));
+  ASSERT_TRUE(gif);
+  EXPECT_GE(gif->frames.size(), 1u);
+  EXPECT_LT(gif->frames.size(), 60u);
+  EXPECT_TRUE(only_files({"sheet.png", "run.gif"}));
 }
 
 TEST_F(Captures, SheetIsEncodedOnlyWhenItChangedAndAtTheEnd) {
@@ -294,19 +371,8 @@ TEST_F(Captures, GifHoldsEachPictureForTheTimeAsked) {
 }
 
 TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    if (chdir(dir_.c_str()) != 0) _exit(98);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(98);
-    char *envp[] = {const_cast<char *>("PCD8544_EMU_GIF=run.gif"),
-                    const_cast<char *>("PCD8544_EMU_VIEW=never"),
-                    const_cast<char *>("EMU_TEST_DELAY_MS=200"), nullptr};
-    char *argv[] = {const_cast<char *>(EMULATED_BACKEND_PROGRAM), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(99);
-  }
+  test::Running running(
+      program({"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never", "EMU_TEST_DELAY_MS=200"}));
   // Once a frame is written (and the program sleeps on it), SIGTERM.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline &&
@@ -314,16 +380,148 @@ TEST_F(Captures, GifIsWholeWhenASignalEndsTheProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  kill(running.pid(), SIGTERM);
+  const test::Ended ended = running.wait();
+  ASSERT_FALSE(ended.timed_out);
+  ASSERT_NE(ended.signal, 0);
+  EXPECT_EQ(ended.signal, SIGTERM);
   auto gif = read_gif(path("run.gif"));
   ASSERT_TRUE(gif);
   ASSERT_GE(gif->delays_cs.size(), 1u);
   for (int cs : gif->delays_cs) EXPECT_EQ(cs, 20);
   EXPECT_TRUE(only_files({"run.gif"}));
+}
+
+// Signals at random moments of a run of fast frames, a bounded number of
+// times: whenever it comes, the GIF at its name decodes, and nothing is left
+// beside it.
+TEST_F(Captures, GifIsWholeWhereverASignalCuts) {
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> when_ms(0, 120);
+  for (int round = 0; round < 24; round++) {
+    const int sig = round % 2 ? SIGHUP : SIGTERM;
+    const int ms = when_ms(random);
+    SCOPED_TRACE("round " + std::to_string(round) + ": signal " + std::to_string(sig) + " after " +
+                 std::to_string(ms) + " ms");
+    test::Running running(program({"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never",
+                                   "PCD8544_EMU_NO_SLEEP=1", "PCD8544_EMU_SCALE=8"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(running.pid(), sig);
+    const test::Ended ended = running.wait();
+    ASSERT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.signal, sig);
+    if (fs::exists(dir_ / "run.gif")) {
+      auto gif = read_gif(path("run.gif"));
+      ASSERT_TRUE(gif) << fs::file_size(dir_ / "run.gif") << " bytes do not decode";
+      EXPECT_GE(gif->frames.size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "run.gif.tmp"));
+    fs::remove(dir_ / "run.gif");
+  }
+}
+
+// With standard output and error closed, the program's own lines (the test
+// program prints one per frame) must not land in the GIF.
+TEST_F(Captures, CapturesNeverTakeStandardDescriptors) {
+  const Run r = run({"PCD8544_EMU_EXIT_AFTER=3", "PCD8544_EMU_GIF=run.gif",
+                     "PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_SCALE=1"},
+                    How{.close_std = true});
+  EXPECT_EQ(r.status, 0);
+  auto gif = read_gif(path("run.gif"));
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->frames.size(), 3u);
+  std::ifstream in(dir_ / "run.gif", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes.find("frame"), std::string::npos);
+  EXPECT_TRUE(test::read_png(path("glass.png")));
+}
+
+// A run cut short before its first frame (its output piped into a reader
+// that is gone: SIGPIPE) leaves no GIF, or a whole one.
+TEST_F(Captures, ARunEndedBeforeItsFirstFrameLeavesNoBrokenGif) {
+  for (int round = 0; round < 4; round++) {
+    test::Command command = program({"PCD8544_EMU_GIF=run.gif", "PCD8544_EMU_VIEW=never"});
+    // Standard output into a pipe whose reader takes the first line
+    // ("start") and goes: the next line ends the program with SIGPIPE.
+    command.before_exec = [] {
+      signal(SIGPIPE, SIG_DFL);
+      int fds[2];
+      if (pipe(fds) != 0) _exit(98);
+      const pid_t reader = fork();
+      if (reader < 0) _exit(98);
+      if (reader == 0) {
+        close(fds[1]);
+        char first[6];
+        size_t got = 0;
+        while (got < sizeof first) {
+          const ssize_t n = read(fds[0], first + got, sizeof first - got);
+          if (n <= 0) break;
+          got += static_cast<size_t>(n);
+        }
+        _exit(0);
+      }
+      close(fds[0]);
+      if (dup2(fds[1], 1) < 0) _exit(98);
+      close(fds[1]);
+    };
+    const test::Ended ended = test::run_command(command);
+    ASSERT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.signal, SIGPIPE);
+    if (fs::exists(dir_ / "run.gif")) {
+      EXPECT_TRUE(read_gif(path("run.gif")));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "run.gif.tmp"));
+  }
+}
+
+// The status program stopped as systemctl stop does: its last picture, in
+// every capture, is the blank, powered-down panel.
+TEST_F(Captures, AStoppedStatusProgramEndsEveryCaptureWithTheBlankPanel) {
+  std::ofstream(dir_ / "thermal_zone0_temp") << "48312\n";
+  test::Command command(STATUS_PROGRAM_EMULATED);
+  command.env = {"PCD8544_EMU_PNG=glass.png", "PCD8544_EMU_SHEET=sheet.png:1",
+                 "PCD8544_EMU_GIF=run.gif",   "PCD8544_EMU_VIEW=never",
+                 "PCD8544_EMU_SCALE=1",       "PCD8544_EMU_NO_SLEEP=1"};
+  command.dir = dir_;
+  command.limit = std::chrono::seconds(20);
+  test::Running running(command);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline && !fs::exists(dir_ / "glass.png")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(running.pid(), SIGTERM);
+  const test::Ended ended = running.wait();
+  ASSERT_FALSE(ended.timed_out);
+  EXPECT_EQ(ended.signal, SIGTERM);
+
+  // Blank: every pixel the backlight's colour, as the first pixel.
+  auto blank = [](const test::RgbImage &image, int top) {
+    for (int y = top; y < top + kHeight; y++) {
+      for (int x = 0; x < kWidth; x++) {
+        if (image.at(x, y) != image.at(0, top)) return false;
+      }
+    }
+    return true;
+  };
+  auto png = test::read_png(path("glass.png"));
+  ASSERT_TRUE(png);
+  EXPECT_TRUE(blank(*png, 0));
+  auto sheet = test::read_png(path("sheet.png"));
+  ASSERT_TRUE(sheet);
+  ASSERT_GT(sheet->height, 2 * (kHeight + 2));
+  test::RgbImage last_cell{kWidth, kHeight, {}};
+  for (int y = sheet->height - 2 - kHeight; y < sheet->height - 2; y++) {
+    for (int x = 2; x < 2 + kWidth; x++) {
+      for (uint8_t c : sheet->at(x, y)) last_cell.rgb.push_back(c);
+    }
+  }
+  EXPECT_TRUE(blank(last_cell, 0));
+  auto gif = read_gif(path("run.gif"));
+  ASSERT_TRUE(gif);
+  ASSERT_GE(gif->frames.size(), 2u);
+  EXPECT_EQ(gif->frames.back(), std::vector<uint8_t>(kWidth * kHeight, 0));
+  EXPECT_NE(gif->frames.front(), gif->frames.back());
 }
 
 }  // namespace

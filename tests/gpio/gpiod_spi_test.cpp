@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "PCD8544.h"
 #include "gpiod_fake.h"
 #include "pcd8544_gpiod.h"
+#include "temp_folder.h"
 
 extern "C" {
 int wiringPiSPISetup(int channel, int speed);
@@ -133,6 +135,8 @@ int __wrap_ioctl(int fd, unsigned long request, ...) {
 
 namespace {
 
+using pcd8544::test::TempFolder;
+
 std::string read_all(FILE *file) {
   std::string text;
   rewind(file);
@@ -161,23 +165,22 @@ std::string stderr_of(Run run) {
 // A scratch /dev with both channels' device files.
 class GpiodSpiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pcd8544_gpiod_release();
-    spidev = Spidev{};
-    // A second SetUp() without TearDown() would leave the first folder behind.
-    ASSERT_TRUE(dev_.empty()) << "SetUp() again before TearDown()";
-    char pattern[] = "/tmp/pcd8544_gpiod_spi_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dev_ = pattern;
-    for (const char *name : {"spidev0.0", "spidev0.1"})
-      close(creat((dev_ + "/" + name).c_str(), 0600));
-  }
+  void SetUp() override { fresh_dev(); }
 
   void TearDown() override {
     pcd8544_gpiod_release();
     EXPECT_TRUE(spidev_closed());
-    std::filesystem::remove_all(dev_);
-    dev_.clear();
+  }
+
+  // The backend and the fake start afresh, on a scratch /dev of their own
+  // (the one before it removed).
+  void fresh_dev() {
+    pcd8544_gpiod_release();
+    spidev = Spidev{};
+    dev_folder_.emplace();
+    dev_ = dev_folder_->path().string();
+    for (const char *name : {"spidev0.0", "spidev0.1"})
+      close(creat((dev_ + "/" + name).c_str(), 0600));
   }
 
   int setup(int channel, int speed) {
@@ -191,6 +194,7 @@ class GpiodSpiTest : public ::testing::Test {
     return true;
   }
 
+  std::optional<TempFolder> dev_folder_;
   std::string dev_;
 };
 
@@ -277,7 +281,7 @@ TEST_F(GpiodSpiTest, SaysInOneLineWhyAChannelCannotBeOpened) {
     SCOPED_TRACE(c.name);
     if (&c != cases) {
       TearDown();
-      SetUp();
+      fresh_dev();
     }
     if (c.refused_open == "-")
       std::filesystem::remove(dev_ + "/spidev0." + std::to_string(c.channel));

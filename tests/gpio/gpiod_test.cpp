@@ -20,9 +20,11 @@
 #include "gpiod_fake.h"
 #include "pcd8544_emulator.h"
 #include "pcd8544_gpiod.h"
+#include "temp_folder.h"
 
 namespace fake = pcd8544::test::gpiod_fake;
 namespace emu = pcd8544::emu;
+using pcd8544::test::TempFolder;
 
 namespace {
 
@@ -77,17 +79,8 @@ const std::vector<fake::Chip> kPi4 = {{"gpiochip0", "pinctrl-bcm2711", 58},
 // A scratch /dev holding a device file for each modelled chip.
 class GpiodBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pcd8544_gpiod_release();
-    char pattern[] = "/tmp/pcd8544_gpiod_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dev_ = pattern;
-  }
-
-  void TearDown() override {
-    pcd8544_gpiod_release();
-    std::filesystem::remove_all(dev_);
-  }
+  void SetUp() override { pcd8544_gpiod_release(); }
+  void TearDown() override { pcd8544_gpiod_release(); }
 
   // The board: its chips in the fake library and their files in the
   // scratch /dev, beside a few entries that are not GPIO chips.
@@ -102,7 +95,8 @@ class GpiodBackendTest : public ::testing::Test {
 
   int setup() { return pcd8544_gpiod_setup(dev_.c_str()); }
 
-  std::string dev_;
+  TempFolder dev_folder_;
+  const std::string dev_ = dev_folder_.path().string();
 };
 
 TEST_F(GpiodBackendTest, FindsTheHeaderChipByItsLabelWhateverItsNumber) {
@@ -187,14 +181,15 @@ TEST_F(GpiodBackendTest, SetsLevelsInTheOrderWritten) {
 // carry the driver's commands and frame.
 TEST_F(GpiodBackendTest, CarriesTheDriversFramesToTheHeaderLines) {
   board(kPi4);
-  Output output = capture([&] {
-    ASSERT_EQ(setup(), 0);
-    LCDInit(0, 1, 2, 3, 4, 45);
-    LCDclear();
-    LCDsetPixel(0, 0, 1);
-    LCDsetPixel(83, 47, 1);
-    LCDdisplay();
-  });
+  Output output;
+  ASSERT_NO_FATAL_FAILURE(output = capture([&] {
+                            ASSERT_EQ(setup(), 0);
+                            LCDInit(0, 1, 2, 3, 4, 45);
+                            LCDclear();
+                            LCDsetPixel(0, 0, 1);
+                            LCDsetPixel(83, 47, 1);
+                            LCDdisplay();
+                          }));
   EXPECT_EQ(output.out, "");
   EXPECT_EQ(output.err, "");
   EXPECT_EQ(calls_starting("request"), (std::vector<std::string>{
@@ -344,10 +339,11 @@ TEST_F(GpiodBackendTest, ReportsEachPinProblemOnce) {
     SCOPED_TRACE(c.name);
     board(kPi4);
     c.arrange();
-    const Output output = capture([&] {
-      ASSERT_EQ(setup(), 0);
-      c.run();
-    });
+    Output output;
+    ASSERT_NO_FATAL_FAILURE(output = capture([&] {
+                              ASSERT_EQ(setup(), 0);
+                              c.run();
+                            }));
     EXPECT_EQ(output.err, "pcd8544 gpiod: " + c.message + "\n");
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(fake::calls(), c.calls);
@@ -459,10 +455,11 @@ TEST_F(GpiodBackendTest, ReleaseGivesBackEveryLineAndTheChip) {
 // edge.
 TEST_F(GpiodBackendTest, RequestsItsLinesLowSoTheFirstClockWriteIsARisingEdge) {
   board(kPi4);
-  const Output output = capture([&] {
-    ASSERT_EQ(setup(), 0);
-    LCDInit(0, 1, 2, 3, 4, 45);
-  });
+  Output output;
+  ASSERT_NO_FATAL_FAILURE(output = capture([&] {
+                            ASSERT_EQ(setup(), 0);
+                            LCDInit(0, 1, 2, 3, 4, 45);
+                          }));
   ASSERT_EQ(output.err, "");
   for (unsigned offset : {17u, 18u, 27u, 22u, 23u}) {
     SCOPED_TRACE(testing::Message() << "line " << offset);

@@ -176,11 +176,11 @@ TEST_F(PartialRefresh, SendsTheWholeFrameWhenThePanelsMemoryIsNotKnown) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     clear_panel_shown();
-    c.after_a_frame();
+    ASSERT_NO_FATAL_FAILURE(c.after_a_frame());
     gpio_reset();
     LCDdisplayChanged();
     const bool spi = !spi_transfers().empty();
-    const auto bytes = spi ? decoded_spi_bytes() : decoded_bytes(gpio_events());
+    const auto bytes = decoded_bytes(gpio_events());
     EXPECT_EQ(bytes.size(), spi ? 507u : 517u);  // LCDdisplay()'s frame on that link
     EXPECT_EQ(data_bytes_in(bytes), kFrameBytes);
   }
@@ -209,15 +209,15 @@ TEST_F(PartialRefresh, OverSpiTheChangesGoAsOneRun) {
   LCDsetPixel(10, 0, 1);   // byte 10
   LCDsetPixel(50, 20, 1);  // byte 2 * 84 + 50 = 218, row 4 of its bank
   LCDdisplayChanged();
-  // [Set Y 0, Set X 10] [bytes 10-218] [Set X 0, Set Y 0].
-  ASSERT_EQ(spi_transfers().size(), 3u);
-  EXPECT_EQ(spi_transfers()[0].bytes, (std::vector<uint8_t>{0x40, 0x8A}));
+  // [Set Y 0, Set X 10] [bytes 10-218] [Set X 0, Set Y 0], each transfer
+  // after one D/C write.
   std::vector<uint8_t> run(209, 0x00);
   run.front() = 0x01;
   run.back() = 0x10;
-  EXPECT_EQ(spi_transfers()[1].bytes, run);
-  EXPECT_EQ(spi_transfers()[2].bytes, (std::vector<uint8_t>{0x80, 0x40}));
-  EXPECT_EQ(gpio_events().size(), 3u);  // one D/C write per transfer
+  const std::string run_line = to_string({GpioEvent::kSpiTransfer, 0, 0, 0, run});
+  EXPECT_EQ(event_lines(gpio_events()),
+            (std::vector<std::string>{"write 2 0", "spi 0 40 8a", "write 2 1", run_line,
+                                      "write 2 0", "spi 0 80 40"}));
 }
 
 // ---- Randomized: any sequence of drawing and transfers ----------------------
@@ -286,11 +286,7 @@ TEST_P(RandomSequence, ThePanelShowsTheFrameBufferAndARefreshCostsNoMoreThanAFra
                       [](const GpioEvent &e) { return e.kind == GpioEvent::kWrite; }));
     transfers = spi_transfers().size();
     panel.clear_received();
-    if (spi) {
-      replay_spi(panel);
-    } else {
-      replay(gpio_events(), panel);
-    }
+    replay(gpio_events(), panel);
     gpio_reset();
     return panel.received();
   };

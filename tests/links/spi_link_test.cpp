@@ -1,6 +1,7 @@
 // The SPI link: what LCDInitSPI() and every later call put on the wire,
 // decoded by the controller model from the recorded D/C and RST writes and
-// the SPI transfers, against the same calls over the bit-banged link; the
+// the SPI transfers among them, against the same calls over the bit-banged
+// link; the
 // transfers and pin writes a frame costs; the speed rule; a failed set-up.
 #include <cerrno>
 #include <climits>
@@ -89,15 +90,11 @@ const std::vector<Call> &byte_sending_calls() {
 
 TEST_F(SpiLink, InitSendsTheResetPulseOnRstThenTheCommandsAsOneTransfer) {
   ExtentReports extents;
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
 
-  EXPECT_EQ(event_lines(gpio_events()),
-            (Lines{"mode 2 1", "mode 4 1", "write 4 0", "spin 4000000", "write 4 1", "write 2 0"}));
+  EXPECT_EQ(event_lines(gpio_events()), (Lines{"mode 2 1", "mode 4 1", "write 4 0", "spin 4000000",
+                                               "write 4 1", "write 2 0", "spi 0 21 14 ad 20 0c"}));
   EXPECT_EQ(spi_setups(), (std::vector<SpiSetupCall>{{0, 4'000'000}}));
-  ASSERT_EQ(spi_transfers().size(), 1u);
-  EXPECT_EQ(spi_transfers()[0].channel, 0);
-  EXPECT_EQ(spi_transfers()[0].after_events, gpio_events().size());
-  EXPECT_EQ(spi_transfers()[0].bytes, (std::vector<uint8_t>{0x21, 0x14, 0xAD, 0x20, 0x0C}));
 
   EXPECT_EQ(extents.reports(), (std::vector<std::array<uint8_t, 4>>{{0, 0, 83, 47}}));
   const auto state = text_state();
@@ -132,15 +129,15 @@ TEST_F(SpiLink, EveryCallLeavesThePanelAsTheBitBangedLinkDoesWithItsBytes) {
     pcd8544_probe_reset();
     gpio_reset();
     draw_something();
-    init_spi();
+    ASSERT_NO_FATAL_FAILURE(init_spi());
     call.run();
     emu::Controller spi_panel;
-    replay_spi(spi_panel);
+    replay(gpio_events(), spi_panel);
     EXPECT_EQ(panel_state(spi_panel), panel_state(banged_panel));
     EXPECT_TRUE(spi_panel.faults().empty());
     // The same bytes, but for the addressing of whole frames.
     if (!call.frames) {
-      EXPECT_EQ(decoded_spi_bytes(), bitbanged);
+      EXPECT_EQ(decoded_bytes(gpio_events()), bitbanged);
     }
     // Only D/C and RST are GPIO pins on this link.
     for (const GpioEvent &e : gpio_events()) {
@@ -153,18 +150,15 @@ TEST_F(SpiLink, EveryCallLeavesThePanelAsTheBitBangedLinkDoesWithItsBytes) {
 
 TEST_F(SpiLink, AFrameIsThreeTransfersEachAfterOneDcWrite) {
   draw_something();
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
   gpio_reset();
   const std::vector<uint8_t> drawn(pcd8544_buffer, pcd8544_buffer + sizeof pcd8544_buffer);
   LCDdisplay();
 
   // [Set Y 0, Set X 0] [504 data bytes] [Set Y 0].
-  EXPECT_EQ(event_lines(gpio_events()), (Lines{"write 2 0", "write 2 1", "write 2 0"}));
-  ASSERT_EQ(spi_transfers().size(), 3u);
-  for (size_t t = 0; t < 3; t++) EXPECT_EQ(spi_transfers()[t].after_events, t + 1);
-  EXPECT_EQ(spi_transfers()[0].bytes, (std::vector<uint8_t>{0x40, 0x80}));
-  EXPECT_EQ(spi_transfers()[1].bytes, drawn);
-  EXPECT_EQ(spi_transfers()[2].bytes, std::vector<uint8_t>{0x40});
+  const std::string frame = to_string({GpioEvent::kSpiTransfer, 0, 0, 0, drawn});
+  EXPECT_EQ(event_lines(gpio_events()),
+            (Lines{"write 2 0", "spi 0 40 80", "write 2 1", frame, "write 2 0", "spi 0 40"}));
   // The transfers overwrote what they sent (full duplex); the frame buffer
   // was never handed to them.
   EXPECT_EQ(std::vector<uint8_t>(pcd8544_buffer, pcd8544_buffer + sizeof pcd8544_buffer), drawn);
@@ -173,10 +167,10 @@ TEST_F(SpiLink, AFrameIsThreeTransfersEachAfterOneDcWrite) {
 TEST_F(SpiLink, TheGlassShowsTheFrameBuffer) {
   LCDdrawrect(1, 1, 20, 10, 1);
   LCDdrawstring(24, 2, "SPI");
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
   LCDdisplay();
   emu::Controller panel;
-  replay_spi(panel);
+  replay(gpio_events(), panel);
   EXPECT_TRUE(panel.faults().empty());
   EXPECT_EQ(emu::render_ascii(panel).substr(0, 85 * 12), buffer_picture(0, 0, 84, 12));
   EXPECT_EQ(panel.counters().spi_transfers, 1u + 3u);
@@ -198,7 +192,7 @@ TEST_F(SpiLink, SpeedsUpToTheControllersFourMegahertzAreTakenByTheNextInit) {
       EXPECT_EQ(errno, EINVAL);
     }
     gpio_reset();
-    init_spi();
+    ASSERT_NO_FATAL_FAILURE(init_spi());
     ASSERT_EQ(spi_setups().size(), 1u);
     EXPECT_EQ(static_cast<uint32_t>(spi_setups()[0].speed), c.result == 0 ? c.hz : 2'000'000u);
   }
@@ -211,8 +205,7 @@ TEST_F(SpiLink, AFailedSetupSendsNothingAndKeepsTheLinkInForce) {
   spi_set_setup_result(-1);
   EXPECT_EQ(LCDInitSPI(1, 7, 8, 45), -1);
   EXPECT_EQ(spi_setups(), (std::vector<SpiSetupCall>{{1, 4'000'000}}));
-  EXPECT_TRUE(gpio_events().empty());
-  EXPECT_TRUE(spi_transfers().empty());
+  EXPECT_TRUE(gpio_events().empty());  // no pin write, no transfer
 
   // Still bit-banged on the old pins, the picture as drawn.
   LCDdisplay();
@@ -223,7 +216,7 @@ TEST_F(SpiLink, AFailedSetupSendsNothingAndKeepsTheLinkInForce) {
 }
 
 TEST_F(SpiLink, LcdInitGoesBackToTheBitBangedLink) {
-  init_spi();
+  ASSERT_NO_FATAL_FAILURE(init_spi());
   init_bitbang();
   gpio_reset();
   LCDdisplay();

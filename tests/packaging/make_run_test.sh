@@ -8,9 +8,6 @@ src=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/pcd8544-make-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Its makes as from a shell, not sub-makes of one that runs the tests (make
-# sanitize's jobserver would be theirs).
-unset MAKEFLAGS MFLAGS MAKELEVEL
 
 cp "$src/Makefile" "$work/"
 mkdir -p "$work/tools" "$work/bin" "$work/build/default/app"

@@ -17,9 +17,17 @@
 //                              succeeds and the read fails), "fifo" (a named
 //                              pipe nobody writes to), or text:BYTES with \n,
 //                              \t, \\ and \xHH escapes.
+//   signal NAME                at the end of the cycle above, the process
+//                              sends itself SIGNAME (TERM, INT or HUP) and
+//                              goes on past the last cycle. Like a GPIO
+//                              library with a handler of its own, the fake
+//                              then catches the signal when the program
+//                              raises it again, writes what the panel shows
+//                              to the trace and lets the signal end the run.
 // The thermal file is the program's build-time path, relative to the
 // working directory the test gives the process.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -60,6 +68,7 @@ struct Reading {
   std::optional<unsigned long> load;  // none: sysinfo fails
   enum { kMissing, kUnreadable, kFifo, kText } thermal = kMissing;
   std::string text;
+  int signal = 0;  // sent at the end of the cycle
 };
 
 struct Script {
@@ -137,6 +146,14 @@ Script load_script() {
       } else
         die("bad thermal: " + thermal);
       s.cycles.push_back(r);
+    } else if (line.rfind("signal ", 0) == 0) {
+      const std::string name = line.substr(7);
+      const int sig = name == "TERM"  ? SIGTERM
+                      : name == "INT" ? SIGINT
+                      : name == "HUP" ? SIGHUP
+                                      : 0;
+      if (!sig || s.cycles.empty()) die("bad signal line: " + line);
+      s.cycles.back().signal = sig;
     } else {
       die("bad script line: " + line);
     }
@@ -172,6 +189,30 @@ void apply(const Reading &r) {
   }
 }
 
+// The picture on the glass, as "| " lines.
+void note_picture() {
+  const std::string picture = pcd8544::emu::render_ascii(panel());
+  size_t from = 0;
+  while (from < picture.size()) {
+    const size_t nl = picture.find('\n', from);
+    note("| %s", picture.substr(from, nl - from).c_str());
+    from = nl + 1;
+  }
+}
+
+// Runs when the program raises a stop signal again (synchronously, from its
+// own code): the panel as the program leaves it.
+void on_stop_signal(int sig) {
+  note("power-down %d", panel().powered_down() ? 1 : 0);
+  note("faults %zu", panel().faults().size());
+  note_picture();
+  note("stopped by signal %d", sig);
+  fclose(trace);
+  trace = nullptr;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 const Reading *current() { return cycle < script.cycles.size() ? &script.cycles[cycle] : nullptr; }
 
 void start() {
@@ -195,6 +236,9 @@ int wiringPiSetup(void) {
   FakeScope scope;
   start();
   note("call wiringPiSetup");
+  for (const Reading &r : script.cycles) {
+    if (r.signal) signal(r.signal, on_stop_signal);
+  }
   return script.setup_result;
 }
 
@@ -222,18 +266,18 @@ void delay(unsigned int ms) {
        heap_count::counting() ? static_cast<long>(heap_count::allocations()) : -1L);
   note("faults %zu", panel().faults().size());
   for (const auto &f : panel().faults()) note("fault %s", f.describe().c_str());
-  const std::string picture = pcd8544::emu::render_ascii(panel());
-  size_t from = 0;
-  while (from < picture.size()) {
-    const size_t nl = picture.find('\n', from);
-    note("| %s", picture.substr(from, nl - from).c_str());
-    from = nl + 1;
-  }
+  note_picture();
   note("end of cycle %zu", cycle + 1);
   panel().clear_received();
   panel().clear_faults();
   writes_this_cycle = 0;
   heap_count::reset();
+  if (const int sig = cycle < script.cycles.size() ? script.cycles[cycle].signal : 0) {
+    cycle++;
+    kill(getpid(), sig);
+    if (current()) apply(*current());
+    return;
+  }
   cycle++;
   if (!current()) {
     fflush(stdout);

@@ -1,15 +1,12 @@
 #include "program_harness.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
+
+#include "run_command.h"
+#include "temp_folder.h"
 
 #ifndef PCD8544_PROGRAM_UNDER_TEST
 #error "the build names the program's test binary"
@@ -68,48 +65,24 @@ std::vector<std::string> ProgramRun::panels() const {
 }
 
 ProgramRun run_program(const std::string &script, int timeout_ms) {
-  char tmpl[] = "/tmp/pcd8544-program-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-  const fs::path dir = tmpl;
+  const TempFolder folder;
+  const fs::path &dir = folder.path();
   { std::ofstream(dir / "script") << script; }
 
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(98);
-    const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0) _exit(98);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    setenv("PCD8544_TEST_SCRIPT", "script", 1);
-    setenv("PCD8544_TEST_TRACE", "trace", 1);
-    execl(PCD8544_PROGRAM_UNDER_TEST, PCD8544_PROGRAM_UNDER_TEST, static_cast<char *>(nullptr));
-    _exit(97);
-  }
-  ProgramRun run;
-  int status = 0;
-  for (int waited_ms = 0;; waited_ms += 5) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) throw std::runtime_error("waitpid failed");
-    if (waited_ms >= timeout_ms) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.timed_out = true;
-      break;
-    }
-    usleep(5000);
-  }
+  Command command(PCD8544_PROGRAM_UNDER_TEST);
+  command.env = {"PCD8544_TEST_SCRIPT=script", "PCD8544_TEST_TRACE=trace"};
+  command.keep_environment = true;
+  command.dir = dir;
+  command.limit = std::chrono::milliseconds(timeout_ms);
+  const Ended ended = run_command(command);
 
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = slurp(dir / "stdout");
-  run.err = slurp(dir / "stderr");
+  ProgramRun run;
+  run.exit_status = ended.signal ? 128 + ended.signal : ended.exit_status;
+  run.timed_out = ended.timed_out;
+  run.out = ended.out;
+  run.err = ended.err;
   std::istringstream trace(slurp(dir / "trace"));
   for (std::string line; std::getline(trace, line);) run.trace.push_back(line);
-  fs::remove_all(dir);
   return run;
 }
 

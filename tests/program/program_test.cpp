@@ -107,6 +107,34 @@ TEST(Program, FailedReadingsAreReportedAndThePreviousOneIsUsed) {
   }
 }
 
+// A stop signal in the middle of the run: the cycle under way is finished,
+// then the panel is left blank and powered down, and the signal ends the
+// program (the fake sees the panel when the program raises it again). The
+// console lines are the program's usual ones, nothing more.
+TEST(Program, AStopSignalLeavesThePanelBlankAndPoweredDown) {
+  const std::pair<const char *, int> signals[] = {{"TERM", 15}, {"INT", 2}, {"HUP", 1}};
+  for (const auto &[name, number] : signals) {
+    SCOPED_TRACE(name);
+    const auto run = run_program(std::string("cycle 65536 text:48312\\n\nsignal ") + name +
+                                 "\ncycle 65536 text:48312\\n\n");
+    EXPECT_EQ(run.exit_status, 128 + number) << run.err;
+    EXPECT_EQ(run.out, kBanner + "temp: 48.31\n");
+    EXPECT_EQ(run.trace_lines_starting("stopped by signal"),
+              (std::vector<std::string>{"stopped by signal " + std::to_string(number)}));
+    EXPECT_EQ(run.trace_values("power-down"), std::vector<long>{1});
+    EXPECT_EQ(run.trace_values("faults").back(), 0);
+    // The glass after the last cycle's picture: blank.
+    std::string last;
+    for (const auto &line : run.trace) {
+      if (line.rfind("end of cycle", 0) == 0) last.clear();
+      if (line.rfind("| ", 0) == 0) last += line.substr(2) + "\n";
+    }
+    std::string blank;
+    for (int y = 0; y < 48; y++) blank += std::string(84, '.') + "\n";
+    EXPECT_EQ(last, blank);
+  }
+}
+
 TEST(Program, AFailedFirstReadingShowsZero) {
   const auto run = run_program("cycle fail missing\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;

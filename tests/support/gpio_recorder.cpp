@@ -1,5 +1,8 @@
 #include "gpio_recorder.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "PCD8544_probe.h"
 #include "gpio.h"
 
@@ -8,7 +11,6 @@ namespace {
 
 std::vector<GpioEvent> events;
 std::vector<SpiSetupCall> setups;
-std::vector<SpiTransfer> transfers;
 int setup_result = 0;
 int spi_setup_result = 3;
 uint64_t decrements_seen = 0;
@@ -20,8 +22,8 @@ uint64_t take_decrements() {
   return since;
 }
 
-void record(GpioEvent::Kind kind, int pin, int value) {
-  events.push_back({kind, pin, value, take_decrements()});
+void record(GpioEvent::Kind kind, int pin, int value, std::vector<uint8_t> bytes = {}) {
+  events.push_back({kind, pin, value, take_decrements(), std::move(bytes)});
 }
 
 }  // namespace
@@ -36,6 +38,15 @@ std::string to_string(const GpioEvent &e) {
       return "write " + std::to_string(e.pin) + " " + std::to_string(e.value);
     case GpioEvent::kDelay:
       return "delay " + std::to_string(e.value);
+    case GpioEvent::kSpiTransfer: {
+      std::string text = "spi " + std::to_string(e.pin);
+      char hex[4];
+      for (uint8_t b : e.bytes) {
+        std::snprintf(hex, sizeof hex, " %02x", b);
+        text += hex;
+      }
+      return text;
+    }
   }
   return "?";
 }
@@ -45,7 +56,6 @@ const std::vector<GpioEvent> &gpio_events() { return events; }
 void gpio_reset() {
   events.clear();
   setups.clear();
-  transfers.clear();
   setup_result = 0;
   spi_setup_result = 3;
   pcd8544_probe_decrements = 0;
@@ -55,30 +65,13 @@ void gpio_reset() {
 void gpio_set_setup_result(int result) { setup_result = result; }
 
 const std::vector<SpiSetupCall> &spi_setups() { return setups; }
-const std::vector<SpiTransfer> &spi_transfers() { return transfers; }
 void spi_set_setup_result(int result) { spi_setup_result = result; }
 
-void replay_spi(emu::Controller &panel, PinMap map) {
-  size_t next = 0;
-  const auto replay_events_to = [&](size_t end) {
-    for (; next < end; next++) {
-      const GpioEvent &e = events[next];
-      if (e.kind != GpioEvent::kWrite) continue;
-      if (e.pin == map.dc) panel.set_line(emu::Line::kDc, e.value != 0);
-      if (e.pin == map.rst) panel.set_line(emu::Line::kRes, e.value != 0);
-    }
-  };
-  for (const SpiTransfer &t : transfers) {
-    replay_events_to(t.after_events);
-    panel.spi_transfer(t.bytes.data(), t.bytes.size());
-  }
-  replay_events_to(events.size());
-}
-
-std::vector<emu::ReceivedByte> decoded_spi_bytes(PinMap map) {
-  emu::Controller panel;
-  replay_spi(panel, map);
-  return panel.received();
+std::vector<SpiTransfer> spi_transfers() {
+  std::vector<SpiTransfer> out;
+  for (const GpioEvent &e : events)
+    if (e.kind == GpioEvent::kSpiTransfer) out.push_back({e.pin, e.bytes});
+  return out;
 }
 
 std::vector<std::string> event_lines(const std::vector<GpioEvent> &list) {
@@ -92,6 +85,7 @@ std::vector<std::string> event_lines(const std::vector<GpioEvent> &list) {
 
 void replay(const std::vector<GpioEvent> &list, emu::Controller &panel, PinMap map) {
   for (const auto &e : list) {
+    if (e.kind == GpioEvent::kSpiTransfer) panel.spi_transfer(e.bytes.data(), e.bytes.size());
     if (e.kind != GpioEvent::kWrite) continue;
     const bool level = e.value != 0;
     // One pin may carry several lines in a miswired test; each gets the level.
@@ -134,8 +128,8 @@ int wiringPiSPISetup(int channel, int speed) {
 // came back, here a pattern no panel byte would be, so that a driver that
 // sends from its own buffers shows at once.
 int wiringPiSPIDataRW(int channel, unsigned char *data, int len) {
-  pcd8544::test::transfers.push_back(
-      {pcd8544::test::events.size(), channel, std::vector<uint8_t>(data, data + len)});
+  pcd8544::test::record(pcd8544::test::GpioEvent::kSpiTransfer, channel, 0,
+                        std::vector<uint8_t>(data, data + len));
   for (int i = 0; i < len; i++) data[i] = 0xA5;
   return len;
 }

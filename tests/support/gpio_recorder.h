@@ -1,8 +1,9 @@
-// gpio_recorder.h - a recording fake of the four GPIO calls, for tests that
-// link the driver in-process. Every call is kept in order, with the number of
-// busy-wait decrements the driver made since the previous call, and the pin
-// writes can be replayed into the controller model to decode what a panel
-// would have received.
+// gpio_recorder.h - a recording fake of the four GPIO calls and the two SPI
+// calls, for tests that link the driver in-process. The GPIO calls and the
+// SPI transfers are kept in one stream, in the order they were made, each
+// with the number of busy-wait decrements the driver made since the
+// previous one; the stream replays into the controller model, whichever
+// link made it, to decode what a panel would have received.
 #ifndef PCD8544_TESTS_GPIO_RECORDER_H
 #define PCD8544_TESTS_GPIO_RECORDER_H
 
@@ -15,14 +16,16 @@
 namespace pcd8544::test {
 
 struct GpioEvent {
-  enum Kind { kSetup, kPinMode, kWrite, kDelay } kind;
-  int pin;              // kPinMode, kWrite
-  int value;            // mode, level, or milliseconds for kDelay
-  uint64_t decrements;  // busy-wait decrements since the previous event
+  enum Kind { kSetup, kPinMode, kWrite, kDelay, kSpiTransfer } kind;
+  int pin;                          // kPinMode, kWrite; the channel for kSpiTransfer
+  int value;                        // mode, level, or milliseconds for kDelay
+  uint64_t decrements;              // busy-wait decrements since the previous event
+  std::vector<uint8_t> bytes = {};  // kSpiTransfer: as sent, before the fake overwrote them
   bool operator==(const GpioEvent &) const = default;
 };
 
-// Readable form, for failure messages: "write 3 0", "mode 1 1", "spin 400".
+// Readable form, for failure messages: "write 3 0", "mode 1 1", "delay 5",
+// "spi 0 21 bf 14" (a transfer on channel 0).
 std::string to_string(const GpioEvent &event);
 
 // Where the five lines are wired, in the GPIO library's numbering.
@@ -37,37 +40,35 @@ void gpio_reset();
 // What the next wiringPiSetup() returns (0 unless set).
 void gpio_set_setup_result(int result);
 
-// The SPI calls, recorded apart from the GPIO events (whose form the
-// bit-banged tests rely on), each with its place among them.
+// wiringPiSPISetup() calls, kept apart from the stream.
 struct SpiSetupCall {
   int channel, speed;
   bool operator==(const SpiSetupCall &) const = default;
 };
-struct SpiTransfer {
-  size_t after_events;  // gpio_events().size() when the transfer was made
-  int channel;
-  std::vector<uint8_t> bytes;  // as sent, before the fake overwrote them
-};
 const std::vector<SpiSetupCall> &spi_setups();
-const std::vector<SpiTransfer> &spi_transfers();
 // What the next wiringPiSPISetup() returns (3, a file descriptor, unless set).
 void spi_set_setup_result(int result);
 
-// Replays the pin writes and the SPI transfers in the order they were made,
-// each transfer as the SPI controller makes it (SCE low for its bytes, D/C
-// as the pin writes left it). Only D/C and RST are GPIO pins here.
-void replay_spi(emu::Controller &panel, PinMap map = {});
-std::vector<emu::ReceivedByte> decoded_spi_bytes(PinMap map = {});
+// The transfers of the stream, in order, for tests about them alone.
+struct SpiTransfer {
+  int channel;
+  std::vector<uint8_t> bytes;
+};
+std::vector<SpiTransfer> spi_transfers();
 
 // Events written as lines, with busy-waits between writes shown as
 // "spin N" lines of their own.
 std::vector<std::string> event_lines(const std::vector<GpioEvent> &events);
 
-// Replays the pin writes into a fresh controller model, as if the panel were
-// wired as the map says; the model then holds what the panel received.
+// Replays the stream into a controller model, as if the panel were wired as
+// the map says: each pin write sets the lines on that pin, and each SPI
+// transfer goes in as the SPI controller sends it (SCE low for its bytes,
+// D/C as the pin writes left it). The model then holds what the panel
+// received, over either link.
 void replay(const std::vector<GpioEvent> &events, emu::Controller &panel, PinMap map = {});
 
-// The bytes a panel wired as the map says would have received.
+// The bytes a panel wired as the map says would have received, each with
+// its D/C level.
 std::vector<emu::ReceivedByte> decoded_bytes(const std::vector<GpioEvent> &events, PinMap map = {});
 
 }  // namespace pcd8544::test

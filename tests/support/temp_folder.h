@@ -1,6 +1,9 @@
 // temp_folder.h - a folder of a test's own, made with mkdtemp under $TMPDIR
-// (or /tmp) and removed with everything in it when the test is done, so
-// that runs at once, and runs by different users, never meet.
+// (or /tmp) and removed with everything in it when the test is done, passed
+// or failed, so that runs at once, and runs by different users, never meet.
+// A fixture holds one as a member (made before SetUp(), removed after
+// TearDown()); a folder that cannot be made is an exception, which fails
+// the test there.
 #ifndef PCD8544_TEST_TEMP_FOLDER_H
 #define PCD8544_TEST_TEMP_FOLDER_H
 
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pcd8544::test {
 
@@ -22,9 +26,11 @@ class TempFolder {
   }
   TempFolder(const TempFolder &) = delete;
   TempFolder &operator=(const TempFolder &) = delete;
+  // Moved, the folder goes with the new owner.
+  TempFolder(TempFolder &&other) noexcept : path_(std::exchange(other.path_, {})) {}
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
 
   const std::filesystem::path &path() const { return path_; }

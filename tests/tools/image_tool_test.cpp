@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,16 +17,19 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bitmap_image.h"
+#include "temp_folder.h"
 
 namespace pcd8544::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempFolder;
 
 // '#' is ink.
 Image image_of(std::initializer_list<std::string_view> rows) {
@@ -89,6 +91,8 @@ struct PngLayout {
   std::vector<png_color> palette = {};
   std::vector<uint8_t> palette_alpha = {};
   bool interlaced = false;
+  double gamma = 0;   // a gAMA chunk with this file gamma, 0 for none
+  bool srgb = false;  // an sRGB chunk
 };
 
 std::string write_png(int width, int height, const PngLayout &layout) {
@@ -140,6 +144,8 @@ std::string write_png(int width, int height, const PngLayout &layout) {
     png_set_tRNS(png, info, layout.palette_alpha.data(),
                  static_cast<int>(layout.palette_alpha.size()), nullptr);
   }
+  if (layout.gamma > 0) png_set_gAMA(png, info, layout.gamma);
+  if (layout.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
   png_write_image(png, pointers.data());
   png_write_end(png, nullptr);
@@ -318,6 +324,117 @@ TEST(DecodePicture, ReadsEveryPngColourTypeAsLightness) {
   }
 }
 
+// What libpng's simplified reader makes of a PNG, as lightness: the reading
+// the row by row decoder must give sample for sample.
+std::optional<Picture> simplified_reading(const std::string &bytes) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return std::nullopt;
+  const bool sixteen = static_cast<uint8_t>(bytes[24]) == 16;
+  const bool linear =
+      sixteen && bytes.find("gAMA") == std::string::npos && bytes.find("sRGB") == std::string::npos;
+  Picture picture;
+  picture.width = static_cast<int>(png.width);
+  picture.height = static_cast<int>(png.height);
+  const size_t pixels = size_t{png.width} * png.height;
+  const uint32_t weights[3] = {299, 587, 114};
+  png.format = linear ? PNG_FORMAT_LINEAR_RGB_ALPHA : PNG_FORMAT_RGBA;
+  if (linear) {
+    std::vector<uint16_t> rgba(4 * pixels);
+    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) return std::nullopt;
+    picture.white = 1000 * 65535;
+    for (size_t n = 0; n < pixels; n++) {
+      uint32_t v = 0;
+      for (int c = 0; c < 3; c++) v += weights[c] * (rgba[4 * n + c] + 65535u - rgba[4 * n + 3]);
+      picture.light.push_back(v);
+    }
+  } else {
+    std::vector<uint8_t> rgba(4 * pixels);
+    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) return std::nullopt;
+    picture.white = 1000 * 255 * 255;
+    for (size_t n = 0; n < pixels; n++) {
+      const uint32_t a = rgba[4 * n + 3];
+      uint32_t v = 0;
+      for (int c = 0; c < 3; c++) v += weights[c] * (rgba[4 * n + c] * a + 255 * (255 - a));
+      picture.light.push_back(v);
+    }
+  }
+  return picture;
+}
+
+// Every colour type and depth, with and without a file gamma or an sRGB
+// chunk, plain and interlaced, random samples: the PNG reader, a row at a
+// time, gives exactly what the simplified reader gives the whole image at
+// once, and an interlaced file reads as the plain one. (The simplified
+// reader itself repeats rows of an interlaced 16-bit file that it scales to
+// 8 bits, one with a word on its gamma: there only the second holds.)
+TEST(DecodePicture, PngRowByRowReadsAsTheWholeImageReader) {
+  std::mt19937 random(8544);
+  const std::pair<int, std::vector<int>> types[] = {
+      {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+      {PNG_COLOR_TYPE_RGB, {8, 16}},           {PNG_COLOR_TYPE_RGBA, {8, 16}},
+      {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
+  };
+  const struct {
+    double gamma;
+    bool srgb;
+  } colour_spaces[] = {{0, false}, {1 / 2.2, false}, {1.0, false}, {0.8, false}, {0, true}};
+  constexpr int kWidth = 7, kHeight = 5;
+  int cases = 0;
+  for (const auto &[type, depths] : types) {
+    for (int depth : depths) {
+      for (const auto &space : colour_spaces) {
+        PngLayout layout{type, depth, {}};
+        layout.gamma = space.gamma;
+        layout.srgb = space.srgb;
+        const int channels = type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                             : type == PNG_COLOR_TYPE_RGB      ? 3
+                             : type == PNG_COLOR_TYPE_RGBA     ? 4
+                                                               : 1;
+        const int top = (1 << depth) - 1;
+        std::uniform_int_distribution<int> sample(0, top), byte(0, 255);
+        for (int n = 0; n < kWidth * kHeight * channels; n++) {
+          layout.samples.push_back(static_cast<uint16_t>(sample(random)));
+        }
+        if (type == PNG_COLOR_TYPE_PALETTE) {
+          for (int i = 0; i <= top; i++) {
+            layout.palette.push_back({static_cast<png_byte>(byte(random)),
+                                      static_cast<png_byte>(byte(random)),
+                                      static_cast<png_byte>(byte(random))});
+            if (i % 2 == 0) layout.palette_alpha.push_back(static_cast<uint8_t>(byte(random)));
+          }
+        }
+        std::optional<Picture> plain;
+        for (bool interlaced : {false, true}) {
+          layout.interlaced = interlaced;
+          SCOPED_TRACE("colour type " + std::to_string(type) + ", depth " + std::to_string(depth) +
+                       ", gamma " + std::to_string(space.gamma) + (space.srgb ? ", sRGB" : "") +
+                       (interlaced ? ", interlaced" : ""));
+          const std::string bytes = write_png(kWidth, kHeight, layout);
+          std::string error;
+          const auto got = decode_picture(bytes, error);
+          ASSERT_TRUE(got) << error;
+          const bool simplified_repeats_rows =
+              interlaced && depth == 16 && (space.gamma > 0 || space.srgb);
+          if (!simplified_repeats_rows) {
+            const auto want = simplified_reading(bytes);
+            ASSERT_TRUE(want);
+            EXPECT_EQ(got->white, want->white);
+            EXPECT_EQ(got->light, want->light);
+          }
+          if (!interlaced) plain = got;
+          if (interlaced) {
+            EXPECT_EQ(got->light, plain->light);
+          }
+          cases++;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cases, 15 * 5 * 2);
+}
+
 TEST(DecodePicture, ReadsPbmPgmAndPpmPlainAndRaw) {
   const struct {
     const char *what;
@@ -487,16 +604,6 @@ class ImageToolTest : public testing::Test {
     std::string out, err;
   };
 
-  void SetUp() override {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/img2bitmap_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
   std::string path(const std::string &name) const { return (dir_ / name).string(); }
 
   std::string write(const std::string &name, const std::string &bytes) const {
@@ -519,7 +626,8 @@ class ImageToolTest : public testing::Test {
   }
 
  private:
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(ImageToolTest, RoundTripsPictureToTableToPicture) {
@@ -836,6 +944,61 @@ TEST_F(ImageToolTest, RefusesAHugeClaimInKilobytes) {
   const Run fine =
       run({write("big.pbm", encode_pbm_raw(Image(2000, 1500)))}, "ulimit -v 65536 && ");
   EXPECT_EQ(fine.status, 0) << fine.err;
+#endif
+}
+
+// A PNG as wide as the readers take, 65535 x 512 of 16-bit RGBA (268 MB of
+// samples, a few hundred kilobytes of file), written a row at a time.
+std::string wide_png() {
+  constexpr png_uint_32 kWide = 65535, kHigh = 512;
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row(size_t{kWide} * 8);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "libpng could not write the test image";
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t size) {
+        static_cast<std::string *>(png_get_io_ptr(p))->append(reinterpret_cast<char *>(data), size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, kWide, kHigh, 16, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (png_uint_32 y = 0; y < kHigh; y++) {
+    // Opaque; black in the left half of the top quarter, white elsewhere.
+    for (png_uint_32 x = 0; x < kWide; x++) {
+      const png_byte level = y < kHigh / 4 && x < kWide / 2 ? 0 : 0xFF;
+      std::fill_n(&row[size_t{x} * 8], 6, level);
+      row[size_t{x} * 8 + 6] = row[size_t{x} * 8 + 7] = 0xFF;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A valid picture as big as the readers take costs a few of its rows and
+// the result: under a 64 MiB address-space limit it is scaled to the panel.
+TEST_F(ImageToolTest, ReadsTheWidestPngInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#elif defined(IMG2BITMAP_EMULATED)
+  GTEST_SKIP() << "the tool runs under qemu-user, which needs more address space than the limit";
+#else
+  const Run r = run({"--threshold", "200", write("wide.png", wide_png())}, "ulimit -v 65536 && ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // 65535 x 512 in 84 x 48: 84 x 1, dark on its left half.
+  EXPECT_NE(r.out.find("}; // 84 x 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/* 0 " + std::string(42, '1') + std::string(42, '0') + " */"),
+            std::string::npos)
+      << r.out;
 #endif
 }
 

@@ -364,9 +364,16 @@ if [ "$phase" = 2 ]; then
   check "the service runs on: $(service_ok)" service_ok
   check "still one gpio group" bash -c "[ \"\$(grep -c '^gpio:' /etc/group)\" = 1 ]"
 
+  # Stopped between frames: the program blanks the panel and powers it
+  # down before it ends (the trace from the stop on, checked on the host).
+  wait_for 20 "the program to sleep between frames" is_sleeping ||
+    info "the stop may come in a frame"
+  trace_start
+  systemctl stop "$unit"
+  trace_stop trace-stop
+
   # pinctrl-rp1 as the only chip, gpiochip0, as newer kernels have it: the
   # service starts by itself again when it appears.
-  systemctl stop "$unit"
   remove_chip rp1
   remove_chip first
   trace_start

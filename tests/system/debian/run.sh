@@ -285,6 +285,17 @@ boot 2 "pcd8544test.chip=late pcd8544test.chipdelay=${CHIP_DELAY:-0}"
 results
 check_phase 2
 check_traces 2 trace-late trace-chip0
+# After systemctl stop: the panel blank and powered down.
+if [ -f "$run/out/phase2/trace-stop.base" ] &&
+   "$trace_check" --stopped --trace "$run/out/phase2/trace-stop.txt" \
+     --base "$(cat "$run/out/phase2/trace-stop.base")" >"$run/trace-stop-2.check" 2>&1; then
+  sed "s/^/  [boot 2 trace-stop] /" "$run/trace-stop-2.check"
+  echo "  [boot 2 trace-stop] PASS systemctl stop leaves the panel blank and powered down"
+else
+  sed "s/^/  [boot 2 trace-stop] /" "$run/trace-stop-2.check" 2>/dev/null || true
+  echo "  [boot 2 trace-stop] FAIL systemctl stop leaves the panel blank and powered down"
+  failed=1
+fi
 spi_check 2
 
 if [ "$failed" -ne 0 ]; then

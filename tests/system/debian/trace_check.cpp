@@ -1,6 +1,7 @@
 // trace_check - decodes the kernel's record of the status program's pin
 // writes (tracefs gpio_value events) with the panel model and checks it:
 //   trace_check --trace FILE --base N --journal FILE [--min-frames K]
+//   trace_check --stopped --trace FILE --base N   (stop_check.cpp)
 // - no event was lost or overwritten in the trace buffer;
 // - the writes to the five lines (BCM 17, 18, 27, 22, 23 from global GPIO N)
 //   make, after the set-up, nothing but whole frames (six banks of Set Y,
@@ -104,7 +105,10 @@ void digitalWrite(int pin, int value) {
 void delay(unsigned int) {}
 }
 
+int check_stopped(int argc, char **argv);
+
 int main(int argc, char **argv) {
+  if (argc > 1 && std::string(argv[1]) == "--stopped") return check_stopped(argc, argv);
   std::string trace_path, journal_path;
   long base = -1, min_frames = 1;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -44,5 +44,13 @@ if "$check" --trace "$work/journal.trace" --base 512 --journal "$work/journal.jo
   failures=$((failures + 1))
 fi
 
+# Status frames are no stopped panel.
+if "$check" --stopped --trace "$work/good.trace" --base 512 >"$work/stopped.out" 2>&1 ||
+   ! grep -q '^FAULT the controller is not in power-down$' "$work/stopped.out"; then
+  echo "FAIL: a trace of status frames passed for a stopped panel"
+  cat "$work/stopped.out"
+  failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] && echo "trace check: good trace passes, faulty ones fail"
 exit "$failures"
