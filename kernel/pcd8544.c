@@ -163,11 +163,11 @@ static int pcd8544_reset_and_configure(struct pcd8544 *pcd)
 
 	/* Chip active, horizontal addressing, extended instruction set */
 	commands[n++] = PCD8544_FUNCTION_SET | PCD8544_FUNCTION_SET_H;
+	/* Bias system */
+	commands[n++] = PCD8544_BIAS_SYSTEM | pcd->bias;
 	/* Temperature coefficient, where another than the reset's 0 is wanted */
 	if (pcd->tc != PCD8544_DEFAULT_TC)
 		commands[n++] = PCD8544_TEMPERATURE_CONTROL | pcd->tc;
-	/* Bias system */
-	commands[n++] = PCD8544_BIAS_SYSTEM | pcd->bias;
 	/* Operating voltage, which sets the contrast */
 	commands[n++] = PCD8544_SET_VOP | pcd->vop;
 	/* Back to the basic instruction set, where the addresses live */

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -292,21 +293,28 @@ std::vector<uint8_t> polygon_points(const std::vector<std::pair<long, long>> &po
 
 int8_t scroll_step(long v) { return static_cast<int8_t>(v < -128 ? -128 : v > 127 ? 127 : v); }
 
-// The draw target's buffer, kept alive while the driver draws into it.
+// The draw target's buffer, kept alive and exported while the driver draws
+// into it: the export stops its owner from resizing it (a bytearray would
+// otherwise move its memory away from under the driver's pointer). Held on
+// the heap and never destroyed, so nothing is released after the
+// interpreter has gone.
 void draw_target(const py::object &target) {
-  static py::object *held = new py::object();
+  static py::buffer_info *held = nullptr;
   if (target.is_none()) {
     LCDsetDrawTarget(nullptr);
-    *held = py::none();
+    delete held;
+    held = nullptr;
     return;
   }
-  const py::buffer_info info = py::reinterpret_borrow<py::buffer>(target).request(true);
-  if (!PyBuffer_IsContiguous(info.view(), 'C') ||
-      static_cast<size_t>(info.size * info.itemsize) < sizeof pcd8544_buffer) {
+  auto info =
+      std::make_unique<py::buffer_info>(py::reinterpret_borrow<py::buffer>(target).request(true));
+  if (!PyBuffer_IsContiguous(info->view(), 'C') ||
+      static_cast<size_t>(info->size * info->itemsize) < sizeof pcd8544_buffer) {
     throw py::value_error("a draw target is a writable contiguous buffer of 504 bytes");
   }
-  *held = target;
-  LCDsetDrawTarget(static_cast<uint8_t *>(info.ptr));
+  LCDsetDrawTarget(static_cast<uint8_t *>(info->ptr));
+  delete held;
+  held = info.release();
 }
 
 // Every Display is a handle on the one driver state, and every

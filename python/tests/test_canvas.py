@@ -75,6 +75,16 @@ def test_a_draw_target_leaves_the_frame_buffer_alone(canvas):
         canvas.draw_target(b"\x00" * 504)
 
 
+def test_a_draw_target_cannot_move_while_the_driver_draws_into_it(canvas):
+    mine = bytearray(504)
+    canvas.draw_target(mine)
+    with pytest.raises(BufferError):  # its memory would move from under the driver
+        mine.extend(bytes(100000))
+    canvas.draw_target(bytearray(504))  # another target frees the first
+    mine.extend(bytes(10))
+    canvas.draw_target(None)
+
+
 @emulated_only()
 def test_bias_and_coefficient_reach_the_panel_cleanly(canvas):
     pcd8544.emulator.clear_faults()

@@ -26,6 +26,7 @@ docdir=share/doc/pcd8544_rpi
 expected=(
   bin/pcd8544_rpi
   include/PCD8544.h
+  include/PCD8544_text.h
   include/pcd8544_gpio.h
   lib/systemd/system/pcd8544_rpi.service
   "$docdir/hardware.md"
