@@ -142,6 +142,11 @@ EmulatedPanel::~EmulatedPanel() { finish(); }
 
 EmulatedPanel &EmulatedPanel::instance() {
   static EmulatedPanel *panel = [] {
+    // The GIF's temporary file exists from the constructor on: a signal
+    // before its handler is in place would end the program with the file
+    // left beside the GIF's name. The signals wait until the handler is in.
+    sigset_t fatal = fatal_signals(), before;
+    pthread_sigmask(SIG_BLOCK, &fatal, &before);
     std::string error;
     auto settings =
         read_settings([](const char *name) -> const char * { return std::getenv(name); }, &error);
@@ -155,6 +160,7 @@ EmulatedPanel &EmulatedPanel::instance() {
         set.sheet) {
       catch_fatal_signals();
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return made;
   }();
   return *panel;

@@ -77,8 +77,8 @@ class Resampler {
 std::vector<double> resample(const Picture &picture, Size size) {
   Resampler resampler(picture.width, picture.height, picture.white, size);
   for (int y = 0; y < picture.height; y++) {
-    resampler.add_row(y,
-                      &picture.light[static_cast<size_t>(y) * static_cast<size_t>(picture.width)]);
+    resampler.add_row(
+        y, picture.light.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width));
   }
   return resampler.levels();
 }

@@ -439,7 +439,8 @@ bool decode_picture_rows(std::string_view bytes, LightRows &out, std::string &er
   if (!picture) return false;
   out.begin(picture->width, picture->height, picture->white);
   for (int y = 0; y < picture->height; y++) {
-    out.row(y, &picture->light[static_cast<size_t>(y) * static_cast<size_t>(picture->width)]);
+    out.row(y,
+            picture->light.data() + static_cast<size_t>(y) * static_cast<size_t>(picture->width));
   }
   return true;
 }
