@@ -10,7 +10,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -117,11 +119,14 @@ void digitalWrite(int pin, int value) {
 void delay(unsigned int) {}
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv) try {
   const pcd8544::test::TempFolder temp;
   folder = temp.path().string();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+} catch (const std::exception &e) {  // no folder of its own for the pictures
+  std::fprintf(stderr, "emulated_bench: %s\n", e.what());
+  return 1;
 }

@@ -318,10 +318,11 @@ std::string identifier_from_path(std::string_view path) {
   std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const size_t dot = base.find_last_of('.');
   if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
-  std::string name;
+  if (base.empty()) return "bitmap";
+  // Appended, not inserted: GCC 12 at -O3 warns falsely (-Wrestrict, its bug
+  // 105329) on the inlined insert at the front.
+  std::string name = is_digit(base[0]) ? "_" : "";
   for (char c : base) name += is_name_char(c) ? c : '_';
-  if (name.empty()) return "bitmap";
-  if (is_digit(name[0])) name.insert(0, "_");
   if (is_keyword(name)) name += '_';
   return name;
 }

@@ -135,13 +135,14 @@ Image to_one_bit(const Picture &picture, const Conversion &conversion) {
   if (!conversion.dither) {
     // Exact, on the file's own scale: light / white * 255 < threshold.
     for (size_t n = 0; n < count; n++) {
-      image.ink[n] = uint64_t{picture.light[n]} * 255 <
+      image.ink[n] = static_cast<uint64_t>(picture.light[n]) * 255 <
                      static_cast<uint64_t>(conversion.threshold) * picture.white;
     }
   } else {
     std::vector<int32_t> level(count);
     for (size_t n = 0; n < count; n++)
-      level[n] = static_cast<int32_t>(uint64_t{picture.light[n]} * (255 * 256) / picture.white);
+      level[n] = static_cast<int32_t>(static_cast<uint64_t>(picture.light[n]) * (255 * 256) /
+                                      picture.white);
     dither(level, image);
   }
   if (conversion.invert) image.ink.flip();

@@ -949,7 +949,7 @@ TEST_F(ImageToolTest, RefusesAHugeClaimInKilobytes) {
 
 // A PNG as wide as the readers take, 65535 x 512 of 16-bit RGBA (268 MB of
 // samples, a few hundred kilobytes of file), written a row at a time.
-std::string wide_png() {
+[[maybe_unused]] std::string wide_png() {
   constexpr png_uint_32 kWide = 65535, kHigh = 512;
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
