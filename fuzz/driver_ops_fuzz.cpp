@@ -10,6 +10,13 @@
 // around each bitmap and string (allocated at their exact size) catch any
 // access outside them.
 //
+// The shapes that write byte-wise runs (the fast lines, the filled triangle,
+// both rounded rectangles, the filled ellipse) do not report those pixels to
+// the probe. Their shadow is the figure itself: the pixels the shape sets on
+// a clear buffer, written in the operation's colour. That figure must be the
+// one the shape's own rules give, built here from the per-pixel shapes the
+// probe does see (lines, circles, the ellipse's outline).
+//
 // Each operation that takes a colour is also drawn twice more from the same
 // text state: with a colour that is not 0 on a clear buffer and with colour 0
 // on a full one. The two results must be exact complements: colour 0 clears
@@ -22,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "PCD8544.h"
@@ -38,11 +46,20 @@ bool colour_checked = false;
 uint8_t expected_colour = 0;
 bool wrong_colour = false;
 
+// Where the probe's pixels go: the shadow, nowhere (a shape drawn by runs),
+// or a list (a reference shape).
+bool shadow_from_probe = true;
+std::vector<std::pair<int, int>> *collected = nullptr;
+
 bool on_panel(uint8_t x, uint8_t y) { return x < LCDWIDTH && y < LCDHEIGHT; }
 
 void on_setpixel(uint8_t x, uint8_t y, uint8_t color) {
+  if (collected) {
+    collected->emplace_back(x, y);
+    return;
+  }
   if (colour_checked && (color != 0) != (expected_colour != 0)) wrong_colour = true;
-  if (!on_panel(x, y)) return;
+  if (!on_panel(x, y) || !shadow_from_probe) return;
   const uint8_t mask = static_cast<uint8_t>(1u << (y % 8));
   uint8_t &byte = shadow[x + (y / 8) * LCDWIDTH];
   byte = color ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
@@ -99,6 +116,10 @@ bool takes_colour(Kind k) {
          k == kFillCircle || k == kBitmap || is_later_shape(k);
 }
 bool is_text(Kind k) { return k == kChar || k == kWrite || k == kString || k == kStringP; }
+bool draws_runs(Kind k) {
+  return k == kHLine || k == kVLine || k == kFillTriangle || k == kRoundRect ||
+         k == kFillRoundRect || k == kFillEllipse;
+}
 // Shapes that report their extent exactly once, whatever they draw.
 bool reports_once(Kind k) {
   return k == kLine || k == kRect || k == kFillRect || k == kCircle || k == kFillCircle ||
@@ -221,9 +242,179 @@ bool same_state(pcd8544_text_state x, pcd8544_text_state y) {
          x.textcolor == y.textcolor;
 }
 
+// ---- The figures of the shapes drawn by runs ----------------------------------
+
+// Pixel (x, y), each reduced modulo 256, where it lies on the panel.
+void put(Buffer &b, int x, int y) {
+  const auto ux = static_cast<uint8_t>(x), uy = static_cast<uint8_t>(y);
+  if (on_panel(ux, uy)) b[ux + (uy / 8) * LCDWIDTH] |= static_cast<uint8_t>(1u << (uy % 8));
+}
+
+// The pixels a per-pixel shape hands the probe, drawn into a scratch target.
+template <typename Draw>
+std::vector<std::pair<int, int>> probe_points(Draw &&draw) {
+  static Buffer scratch;
+  std::vector<std::pair<int, int>> points;
+  collected = &points;
+  LCDsetDrawTarget(scratch.data());
+  draw();
+  LCDsetDrawTarget(nullptr);
+  collected = nullptr;
+  return points;
+}
+
+// A circle's or disc's pixels as offsets from its centre: drawn around
+// (128, 128), where no radius to 127 wraps.
+template <typename Draw>
+std::vector<std::pair<int, int>> centred(Draw &&draw) {
+  auto points = probe_points(draw);
+  for (auto &[x, y] : points) x -= 128, y -= 128;
+  return points;
+}
+
+void row_run(Buffer &b, int y, int from, int to) {
+  for (int x = from; x <= to; x++) put(b, x, y);
+}
+void column_run(Buffer &b, int x, int from, int to) {
+  for (int y = from; y <= to; y++) put(b, x, y);
+}
+
+// The rounded rectangle: the straight edges between the corners' centres,
+// and the circle of the radius (cut to fit) split into its quadrants, each
+// moved to its own corner; a point on an axis belongs to both sides. The
+// fill: the columns between the centres, and the disc split the same way, a
+// point on its row axis standing for the rows between the centres.
+Buffer round_rect_figure(const Op &op, bool fill) {
+  Buffer b{};
+  if (op.c == 0 || op.d == 0) return b;
+  const int side = op.c < op.d ? op.c : op.d;
+  const int r = op.e < (side - 1) / 2 ? op.e : (side - 1) / 2;
+  const int left = op.a, right = op.a + op.c - 1, top = op.b, bottom = op.b + op.d - 1;
+  const int cl = left + r, cr = right - r, ct = top + r, cb = bottom - r;
+  const auto u = static_cast<uint8_t>(r);
+  if (!fill) {
+    row_run(b, top, cl, cr);
+    row_run(b, bottom, cl, cr);
+    column_run(b, left, ct, cb);
+    column_run(b, right, ct, cb);
+    for (auto [dx, dy] : centred([u] { LCDdrawcircle(128, 128, u, 1); })) {
+      for (int cx : {cl, cr})
+        for (int cy : {ct, cb})
+          if ((dx <= 0 || cx == cr) && (dx >= 0 || cx == cl) && (dy <= 0 || cy == cb) &&
+              (dy >= 0 || cy == ct))
+            put(b, cx + dx, cy + dy);
+    }
+    return b;
+  }
+  for (int x = cl; x <= cr; x++) column_run(b, x, top, bottom);
+  for (auto [dx, dy] : centred([u] { LCDfillcircle(128, 128, u, 1); })) {
+    if (dx == 0) continue;
+    const int x = dx > 0 ? cr + dx : cl + dx;
+    if (dy == 0)
+      column_run(b, x, ct, cb);
+    else
+      put(b, x, dy > 0 ? cb + dy : ct + dy);
+  }
+  return b;
+}
+
+// The filled triangle: every row from the leftmost to the rightmost pixel
+// of the three lines between its vertices (which never cross 255).
+Buffer fill_triangle_figure(const Op &op) {
+  int left[256], right[256];
+  for (int y = 0; y < 256; y++) left[y] = 256, right[y] = -1;
+  const auto points = probe_points([&op] {
+    LCDdrawline(op.a, op.b, op.c, op.d, 1);
+    LCDdrawline(op.c, op.d, op.e, op.f, 1);
+    LCDdrawline(op.e, op.f, op.a, op.b, 1);
+  });
+  for (auto [x, y] : points) {
+    if (x < left[y]) left[y] = x;
+    if (x > right[y]) right[y] = x;
+  }
+  Buffer b{};
+  for (int y = 0; y < 256; y++) row_run(b, y, left[y], right[y]);
+  return b;
+}
+
+// The filled ellipse with both radii below 128: every column of the outline
+// (drawn around (128, 128), where it does not wrap) from its topmost to its
+// bottommost pixel. With a larger radius its pieces meet modulo 256 and the
+// figure is only checked to hold the outline (and, below, to keep to the
+// reported box).
+bool fill_ellipse_figure(const Op &op, Buffer &b) {
+  b = Buffer{};
+  const uint8_t rx = op.c, ry = op.d;
+  if (rx >= 128 || ry >= 128) {
+    for (auto [x, y] : probe_points([&op] { LCDdrawellipse(op.a, op.b, op.c, op.d, 1); }))
+      put(b, x, y);
+    return false;
+  }
+  int reach[128];
+  for (int &h : reach) h = -1;
+  for (auto [dx, dy] : centred([=] { LCDdrawellipse(128, 128, rx, ry, 1); })) {
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    if (ay > reach[ax]) reach[ax] = ay;
+  }
+  for (int dx = 0; dx < 128; dx++)
+    if (reach[dx] >= 0) {
+      column_run(b, op.a + dx, op.b - reach[dx], op.b + reach[dx]);
+      column_run(b, op.a - dx, op.b - reach[dx], op.b + reach[dx]);
+    }
+  return true;
+}
+
+// Whether the pixel (x, y) of the panel lies in the box from (x0, y0) by
+// w, h pixels modulo 256.
+bool in_box(int x, int y, int x0, int y0, int w, int h) {
+  const bool column = w > 255 || static_cast<uint8_t>(x - x0) < w;
+  return column && (h > 255 || static_cast<uint8_t>(y - y0) < h);
+}
+
+// The figure a shape drawn by runs set on a clear buffer is the one its
+// rules give.
+void check_figure(const Op &op, const Buffer &drawn) {
+  Buffer want{};
+  bool exact = true;
+  switch (op.kind) {
+    case kHLine:
+      row_run(want, op.b, op.a, op.a + op.c - 1);
+      break;
+    case kVLine:
+      column_run(want, op.a, op.b, op.b + op.c - 1);
+      break;
+    case kFillTriangle:
+      want = fill_triangle_figure(op);
+      break;
+    case kRoundRect:
+    case kFillRoundRect:
+      want = round_rect_figure(op, op.kind == kFillRoundRect);
+      break;
+    case kFillEllipse:
+      exact = fill_ellipse_figure(op, want);
+      break;
+    default:
+      return;
+  }
+  if (exact) {
+    if (drawn != want) fail("the figure is not the shape's pixels", op.kind);
+    return;
+  }
+  for (size_t i = 0; i < kBytes; i++) {
+    if ((want[i] & ~drawn[i]) != 0) fail("the fill misses its outline", op.kind);
+    for (int bit = 0; bit < 8; bit++) {
+      const int x = static_cast<int>(i % LCDWIDTH), y = static_cast<int>(i / LCDWIDTH) * 8 + bit;
+      if ((drawn[i] >> bit & 1u) &&
+          !in_box(x, y, op.a - op.c, op.b - op.d, 2 * op.c + 1, 2 * op.d + 1))
+        fail("the fill leaves its box", op.kind);
+    }
+  }
+}
+
 // Draws op with colour `ink` (not 0) on a clear buffer and with colour 0 on a
 // full one, from the same text state; the results must be complements.
-void check_complement(const Op &op, pcd8544_text_state state) {
+// Returns the first: the operation's figure.
+Buffer check_complement(const Op &op, pcd8544_text_state state) {
   const uint8_t ink = op.colour ? op.colour : 1;
   colour_checked = false;
 
@@ -247,19 +438,28 @@ void check_complement(const Op &op, pcd8544_text_state state) {
   }
   after_set.textcolor = after_clear.textcolor = 0;
   if (!same_state(after_set, after_clear)) fail("the cursor depends on the colour", op.kind);
+  return set;
 }
 
 void check(const Op &op) {
   const pcd8544_text_state before = pcd8544_probe_get_text_state();
   const Buffer saved = frame();
 
+  Buffer figure{};
   if (takes_colour(op.kind) || is_text(op.kind)) {
-    check_complement(op, before);
+    figure = check_complement(op, before);
     std::memcpy(pcd8544_buffer, saved.data(), kBytes);
     pcd8544_probe_set_text_state(before);
   }
 
   shadow = saved;
+  shadow_from_probe = !draws_runs(op.kind);
+  if (!shadow_from_probe) {
+    check_figure(op, figure);
+    for (size_t i = 0; i < kBytes; i++)
+      shadow[i] = op.colour ? static_cast<uint8_t>(shadow[i] | figure[i])
+                            : static_cast<uint8_t>(shadow[i] & ~figure[i]);
+  }
   extent_reports = 0;
   wrong_colour = false;
   colour_checked = takes_colour(op.kind);
@@ -268,6 +468,7 @@ void check(const Op &op) {
   if (op.kind == kCursor) LCDsetCursor(op.a, op.b);
   run(op, op.colour);
   colour_checked = false;
+  shadow_from_probe = true;
 
   if (frame() != shadow) fail("the frame buffer changed outside the pixel writer's rules", op.kind);
   if (wrong_colour) fail("a pixel was written in the other colour", op.kind);
