@@ -346,8 +346,8 @@ bool fill_ellipse_figure(const Op &op, Buffer &b) {
   b = Buffer{};
   const uint8_t rx = op.c, ry = op.d;
   if (rx >= 128 || ry >= 128) {
-    for (auto [x, y] : probe_points([&op] { LCDdrawellipse(op.a, op.b, op.c, op.d, 1); }))
-      put(b, x, y);
+    const auto outline = probe_points([&] { LCDdrawellipse(op.a, op.b, op.c, op.d, 1); });
+    for (auto [x, y] : outline) put(b, x, y);
     return false;
   }
   int reach[128];
