@@ -36,6 +36,10 @@ if [ "$mode" != --run ]; then
   packages+=(tmux systemd groff-base)
   # The font tool (tools/bdfgen) reads fonts through FreeType; the driver does not.
   packages+=(libfreetype-dev)
+  # The armel toolchain file's check (a fresh tree with a sysroot of its own)
+  # configures with the Pi Zero's ARMv6 soft-float C compiler and its C library
+  # (a recommendation only, so named here).
+  packages+=(gcc-arm-linux-gnueabi libc6-dev-armel-cross)
 fi
 # Formatting (make format, make format-check).
 [ "$mode" = --dev ] && packages=(clang-format)

@@ -90,7 +90,8 @@ run 1000 "$installed" "arm64" "" --run
   fail "a foreign libgif-dev counted as installed:"$'\n'"$(cat "$work/err")"
 run 1000 "$installed" "arm64" ""
 line=$(cat "$work/err")
-for p in libgif-dev libgtest-dev libgmock-dev libbenchmark-dev pybind11-dev tmux systemd groff-base; do
+for p in libgif-dev libgtest-dev libgmock-dev libbenchmark-dev pybind11-dev tmux systemd groff-base \
+         gcc-arm-linux-gnueabi libc6-dev-armel-cross; do
   grep -qw -- "$p" <<<"$line" || fail "make test's packages lack $p: $line"
 done
 for p in cmake libpng-dev python3-pytest; do
@@ -131,7 +132,7 @@ pkg-config arm64
 installed=$(printf '%s amd64\n' $run_packages libgtest-dev libgmock-dev libbenchmark-dev pybind11-dev \
   python3-pybind11 python3-dev python3-pytest python3-pil python3-numpy python3-venv python3-setuptools \
   python3-wheel python3-wheel-whl python3-build mypy python3-luma.core tmux systemd groff-base libfreetype-dev \
-  mmdebstrap device-tree-compiler cpio python3 g++-arm-linux-gnueabi)
+  gcc-arm-linux-gnueabi libc6-dev-armel-cross mmdebstrap device-tree-compiler cpio python3 g++-arm-linux-gnueabi)
 run 1000 "$installed" "" "" --pi-spi
 expected="Missing packages; install them with: sudo dpkg --add-architecture armel && sudo apt-get update"
 [ $status -eq 1 ] && [ "$(cat "$work/err")" = "$expected" ] || fail "--pi-spi without armel printed:"$'\n'"$(cat "$work/err")"
