@@ -80,6 +80,12 @@ std::string encode_png(const Image &image) {
   return encode_png(image.width, image.height, PNG_FORMAT_GRAY, grey);
 }
 
+// libpng's write callback for a PNG in memory: the std::string given as
+// the writer's io pointer takes the bytes.
+void append_png_bytes(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string *>(png_get_io_ptr(png))->append(reinterpret_cast<char *>(data), size);
+}
+
 // A PNG in memory through libpng's full writer, for the colour types and bit
 // depths the simplified one does not make. samples: each pixel's channels
 // (grey, grey + alpha, RGB, RGBA or a palette index), row after row, at the
@@ -127,12 +133,7 @@ std::string write_png(int width, int height, const PngLayout &layout) {
     png_destroy_write_struct(&png, &info);
     return {};
   }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t size) {
-        static_cast<std::string *>(png_get_io_ptr(p))->append(reinterpret_cast<char *>(data), size);
-      },
-      nullptr);
+  png_set_write_fn(png, &out, append_png_bytes, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                layout.depth, layout.color_type,
                layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
@@ -960,12 +961,7 @@ TEST_F(ImageToolTest, RefusesAHugeClaimInKilobytes) {
     png_destroy_write_struct(&png, &info);
     return {};
   }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t size) {
-        static_cast<std::string *>(png_get_io_ptr(p))->append(reinterpret_cast<char *>(data), size);
-      },
-      nullptr);
+  png_set_write_fn(png, &out, append_png_bytes, nullptr);
   png_set_IHDR(png, info, kWide, kHigh, 16, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
